@@ -1,0 +1,36 @@
+// The operations behind the dialog's commands, free of any window code.
+#ifndef PELORIN_CHECKSUM_CHECKSUM_H
+#define PELORIN_CHECKSUM_CHECKSUM_H
+
+// Texts for the user, in code page 936 (the program talks to the ANSI interface).
+#define PELORIN_TEXT_INVALID_FILE_NAME "\xCE\xC4\xBC\xFE\xC3\xFB\xCE\xDE\xD0\xA7" // 文件名无效
+#define PELORIN_TEXT_READ_FAILED "\xB6\xC1\xC8\xA1\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC" // 读取文件失败
+#define PELORIN_TEXT_VALUES_MATCH                                                  \
+    "MD5 \xD0\xA3\xD1\xE9\xD6\xB5\xD3\xEB\xB2\xCE\xD5\xD5\xD6\xB5\xCF\xE0\xCD\xAC\xA3\xA1" // MD5 校验值与参照值相同！
+#define PELORIN_TEXT_VALUES_DIFFER                                                 \
+    "MD5 \xD0\xA3\xD1\xE9\xD6\xB5\xD3\xEB\xB2\xCE\xD5\xD5\xD6\xB5\xB2\xBB\xCD\xAC\xA3\xA1" // MD5 校验值与参照值不同！
+
+// File names are ANSI texts of at most 259 characters in 260-byte buffers.
+const int kFileNameSize = 260;
+// A digest text is 32 hexadecimal digits and its terminator.
+const int kDigestTextSize = 33;
+
+// Turns a file name into the text for the MD5 value field: the file's digest
+// as 32 lowercase hexadecimal digits, or a failure text. result: 33 bytes or more.
+void ComputeFileDigestText(const char* name, char* result);
+
+enum CompareOutcome { kCompareMatch, kCompareDiffer };
+enum OutcomeIcon { kIconInformation, kIconError };
+
+// Match only when the two texts are the same bytes.
+CompareOutcome CompareWithReference(const char* value, const char* reference);
+const char* CompareOutcomeText(CompareOutcome outcome);
+OutcomeIcon CompareOutcomeIcon(CompareOutcome outcome);
+
+// The file name from the command line, all zero until ExtractCommandLineFile runs.
+extern char g_szCmdLineFile[260];
+
+// The whole tail is one name: every double quote removed, cut to 259 characters.
+void ExtractCommandLineFile(const char* tail);
+
+#endif

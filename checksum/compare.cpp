@@ -1,0 +1,19 @@
+#include "checksum/checksum.h"
+
+#include <cstring>
+
+CompareOutcome CompareWithReference(const char* value, const char* reference)
+{
+    // Byte equality: a locale-aware comparison may call different digests equal.
+    return std::strcmp(value, reference) == 0 ? kCompareMatch : kCompareDiffer;
+}
+
+const char* CompareOutcomeText(CompareOutcome outcome)
+{
+    return outcome == kCompareMatch ? PELORIN_TEXT_VALUES_MATCH : PELORIN_TEXT_VALUES_DIFFER;
+}
+
+OutcomeIcon CompareOutcomeIcon(CompareOutcome outcome)
+{
+    return outcome == kCompareMatch ? kIconInformation : kIconError;
+}

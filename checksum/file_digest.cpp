@@ -1,0 +1,90 @@
+#include "checksum/checksum.h"
+#include "checksum/time_slice.h"
+#include "digest/md5.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+const int kChunkSize = 512;
+// The stream reads ahead in large pieces; the program still asks for 512 bytes at a time.
+const int kStreamBufferSize = 64 * 1024;
+
+void CopyText(char* result, const char* text)
+{
+    std::memcpy(result, text, std::strlen(text) + 1);
+}
+
+// Windows refuses to open a directory as a file; elsewhere the open succeeds
+// and only the first read fails. Both must show an invalid name.
+bool IsDirectory(std::FILE* stream)
+{
+#if defined(_WIN32)
+    (void)stream;
+    return false;
+#else
+    struct stat status;
+    return fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode);
+#endif
+}
+
+void RenderDigestText(const std::uint8_t digest[16], char* text)
+{
+    static const char kHexDigits[] = "0123456789abcdef";
+    for (int i = 0; i < 16; ++i) {
+        text[2 * i] = kHexDigits[digest[i] >> 4];
+        text[2 * i + 1] = kHexDigits[digest[i] & 15];
+    }
+    text[32] = '\0';
+}
+
+} // namespace
+
+void ComputeFileDigestText(const char* name, char* result)
+{
+    if (name[0] == '\0') {
+        CopyText(result, PELORIN_TEXT_INVALID_FILE_NAME);
+        return;
+    }
+    std::FILE* stream = std::fopen(name, "rb");
+    if (stream == nullptr) {
+        CopyText(result, PELORIN_TEXT_INVALID_FILE_NAME);
+        return;
+    }
+    if (IsDirectory(stream)) {
+        std::fclose(stream);
+        CopyText(result, PELORIN_TEXT_INVALID_FILE_NAME);
+        return;
+    }
+    char streamBuffer[kStreamBufferSize];
+    std::setvbuf(stream, streamBuffer, _IOFBF, sizeof streamBuffer);
+
+    std::uint8_t chunk[kChunkSize];
+    Md5Context context;
+    Md5Init(&context);
+    for (;;) {
+        const std::size_t n = std::fread(chunk, 1, kChunkSize, stream);
+        if (std::ferror(stream)) {
+            // Never show the digest of part of a file.
+            std::fclose(stream);
+            CopyText(result, PELORIN_TEXT_READ_FAILED);
+            return;
+        }
+        Md5Append(&context, chunk, static_cast<std::int32_t>(n));
+#if !defined(PELORIN_WITHOUT_PAUSE)
+        YieldTimeSlice();
+#endif
+        if (std::feof(stream))
+            break;
+    }
+    std::uint8_t digest[16];
+    Md5Finish(&context, digest);
+    std::fclose(stream);
+    RenderDigestText(digest, result);
+}

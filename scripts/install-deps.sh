@@ -1,0 +1,37 @@
+#!/bin/bash
+# Installs what the build, the tests and the program need on Debian 12 (as root or with sudo).
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ git
+    googletest libssl-dev
+    mingw-w64 g++-mingw-w64-i686-posix
+    wine wine32:i386
+    locales
+    xvfb xauth x11-apps imagemagick fonts-wqy-zenhei
+    python3 python3-xlib python3-pefile
+)
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${db:Status-Status}\n' "$package" 2>/dev/null | grep -qx installed ||
+        missing+=("$package")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        "${sudo_cmd[@]}" dpkg --add-architecture i386
+    fi
+    "${sudo_cmd[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Wine takes its ANSI code page from the locale, which must exist.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+    "${sudo_cmd[@]}" sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    "${sudo_cmd[@]}" locale-gen
+fi

@@ -1,0 +1,34 @@
+#!/bin/bash
+# Installs what is missing, builds every preset and runs every test:
+# natively, under AddressSanitizer and UndefinedBehaviorSanitizer, and under Wine.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+./scripts/install-deps.sh || exit 1
+
+jobs=$(nproc)
+passed=0
+failed=0
+status=0
+for preset in host host-sanitize windows; do
+    echo "=== $preset"
+    if ! cmake --preset "$preset" >"build-$preset.log" 2>&1 || ! cmake --build --preset "$preset" >>"build-$preset.log" 2>&1; then
+        cat "build-$preset.log"
+        echo "build of $preset failed"
+        status=1
+        continue
+    fi
+    rm -f "build-$preset.log"
+    ctest --preset "$preset" --parallel "$jobs" 2>&1 | tee "build/$preset/ctest.log"
+    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+    summary=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "build/$preset/ctest.log" | tail -1)
+    if [ -n "$summary" ]; then
+        set -- $summary
+        failed=$((failed + $1))
+        passed=$((passed + $6 - $1))
+    else
+        status=1
+    fi
+done
+echo "test executables: $passed passed, $failed failed"
+exit $status

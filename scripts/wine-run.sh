@@ -1,0 +1,7 @@
+#!/bin/bash
+# Runs a Windows program in the project's Wine prefix (the cross build's test emulator).
+set -euo pipefail
+here=$(dirname "$0")
+. "$here/wine-env.sh"
+[ -f "$WINEPREFIX/.pelorin-ready" ] || "$here/wine-prefix.sh"
+exec wine "$@"

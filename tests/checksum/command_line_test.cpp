@@ -1,0 +1,66 @@
+#include "checksum/checksum.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+std::string Pattern(std::size_t n)
+{
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i)
+        text += static_cast<char>('a' + i % 26);
+    return text;
+}
+
+TEST(ExtractCommandLineFile, Cases)
+{
+    const std::string long300 = Pattern(300);
+    const std::string quotedLong = "\"" + long300.substr(0, 150) + "\"\"" + long300.substr(150) + "\"";
+    const struct {
+        std::string tail;
+        std::string expected;
+        const char* what;
+    } cases[] = {
+        {"", "", "empty tail"},
+        {"\"C:\\My Files\\disk.iso\"", "C:\\My Files\\disk.iso", "quoted path"},
+        {"C:\\My Files\\disk.iso", "C:\\My Files\\disk.iso", "unquoted path with a blank"},
+        {"\"a.txt\" \"b.txt\"", "a.txt b.txt", "two quoted names are one"},
+        {"C:\\a\"b.txt", "C:\\ab.txt", "quote in the middle"},
+        {"\"", "", "only a quote"},
+        {"\"\"\"\"", "", "only quotes"},
+        {"C:\\file.txt  ", "C:\\file.txt  ", "trailing blanks stay"},
+        {"  C:\\file.txt", "  C:\\file.txt", "leading blanks stay"},
+        {"a\tb", "a\tb", "tab kept"},
+        {long300, long300.substr(0, 259), "300 characters, no quotes"},
+        {quotedLong, long300.substr(0, 259), "300 characters with quotes"},
+        {Pattern(259), Pattern(259), "259 characters"},
+        {Pattern(260), Pattern(259), "260 characters"},
+        {"\"" + Pattern(259) + "\"", Pattern(259), "259 characters quoted"},
+        {"\"" + Pattern(260) + "\"", Pattern(259), "260 characters quoted"},
+        {Repeat('"', 400) + "x", "x", "many quotes before the name"},
+        {"\xD6\xD0\xCE\xC4.txt", "\xD6\xD0\xCE\xC4.txt", "code page 936 name"},
+    };
+    for (const auto& c : cases) {
+        ExtractCommandLineFile(c.tail.c_str());
+        EXPECT_EQ(std::string(g_szCmdLineFile), c.expected) << c.what;
+        EXPECT_EQ(g_szCmdLineFile[259], '\0') << c.what;
+    }
+}
+
+// A long name followed by a short one leaves nothing of the first behind.
+TEST(ExtractCommandLineFile, LaterCallReplacesTheWholeName)
+{
+    ExtractCommandLineFile(Pattern(300).c_str());
+    ExtractCommandLineFile("\"ab\"");
+    EXPECT_STREQ(g_szCmdLineFile, "ab");
+    ExtractCommandLineFile(Pattern(300).c_str());
+    ExtractCommandLineFile("cd");
+    EXPECT_STREQ(g_szCmdLineFile, "cd");
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#include "checksum/checksum.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const char* const kDigest = "900150983cd24fb0d6963f7d28e17f72";
+
+TEST(CompareWithReference, Cases)
+{
+    const struct {
+        const char* value;
+        const char* reference;
+        CompareOutcome expected;
+        const char* what;
+    } cases[] = {
+        {"", "", kCompareMatch, "both empty"},
+        {kDigest, kDigest, kCompareMatch, "same digest"},
+        {"", kDigest, kCompareDiffer, "value empty, reference given"},
+        {kDigest, "", kCompareDiffer, "reference empty"},
+        {PELORIN_TEXT_INVALID_FILE_NAME, kDigest, kCompareDiffer, "failure text against a digest"},
+        {PELORIN_TEXT_INVALID_FILE_NAME, PELORIN_TEXT_INVALID_FILE_NAME, kCompareMatch, "failure text against itself"},
+        {kDigest, "900150983CD24FB0D6963F7D28E17F72", kCompareDiffer, "no case folding"},
+        {kDigest, " 900150983cd24fb0d6963f7d28e17f7", kCompareDiffer, "leading blank"},
+        {kDigest, "900150983cd24fb0d6963f7d28e17f7 ", kCompareDiffer, "trailing blank"},
+        {kDigest, "900150983cd24fb0", kCompareDiffer, "prefix of the digest"},
+        {kDigest, "900150983cd24fb0d6963f7d28e17f73", kCompareDiffer, "last digit differs"},
+        // Locale-aware comparisons ignore or fold some characters; a checksum never does.
+        {"co-op", "coop", kCompareDiffer, "hyphen"},
+        {"a\xA1\xA1" "b", "a\xA1\xA2" "b", kCompareDiffer, "double-byte characters"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CompareWithReference(c.value, c.reference), c.expected) << c.what;
+}
+
+TEST(CompareWithReference, OutcomesCarryTheirTextAndIcon)
+{
+    EXPECT_STREQ(CompareOutcomeText(kCompareMatch), PELORIN_TEXT_VALUES_MATCH);
+    EXPECT_EQ(CompareOutcomeIcon(kCompareMatch), kIconInformation);
+    EXPECT_STREQ(CompareOutcomeText(kCompareDiffer), PELORIN_TEXT_VALUES_DIFFER);
+    EXPECT_EQ(CompareOutcomeIcon(kCompareDiffer), kIconError);
+}
+
+} // namespace

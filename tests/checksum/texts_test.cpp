@@ -1,0 +1,56 @@
+// The user-visible texts are code page 936 bytes; here they are checked against
+// the platform's own conversion of the same texts from UTF-16.
+#include "checksum/checksum.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+
+namespace {
+
+std::string ToCodePage936(const std::u16string& text)
+{
+    char converted[256] = {};
+#if defined(_WIN32)
+    const int length = WideCharToMultiByte(936, 0, reinterpret_cast<const wchar_t*>(text.c_str()),
+                                           static_cast<int>(text.size()), converted, sizeof converted, nullptr, nullptr);
+    return std::string(converted, length > 0 ? length : 0);
+#else
+    iconv_t converter = iconv_open("CP936", "UTF-16LE");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return "iconv has no CP936";
+    std::string utf16le;
+    for (char16_t unit : text) {
+        utf16le += static_cast<char>(unit & 0xff);
+        utf16le += static_cast<char>(unit >> 8);
+    }
+    char* in = &utf16le[0];
+    std::size_t inLeft = utf16le.size();
+    char* out = converted;
+    std::size_t outLeft = sizeof converted;
+    const std::size_t done = iconv(converter, &in, &inLeft, &out, &outLeft);
+    iconv_close(converter);
+    if (done == static_cast<std::size_t>(-1))
+        return "conversion failed";
+    return std::string(converted, out - converted);
+#endif
+}
+
+TEST(Texts, AreCodePage936)
+{
+    EXPECT_EQ(std::string(PELORIN_TEXT_INVALID_FILE_NAME), ToCodePage936(u"文件名无效"));
+    EXPECT_EQ(std::string(PELORIN_TEXT_READ_FAILED), ToCodePage936(u"读取文件失败"));
+    EXPECT_EQ(std::string(PELORIN_TEXT_VALUES_MATCH), ToCodePage936(u"MD5 校验值与参照值相同！"));
+    EXPECT_EQ(std::string(PELORIN_TEXT_VALUES_DIFFER), ToCodePage936(u"MD5 校验值与参照值不同！"));
+    // The bytes as given for the two failure texts.
+    EXPECT_EQ(std::string(PELORIN_TEXT_INVALID_FILE_NAME), "\xCE\xC4\xBC\xFE\xC3\xFB\xCE\xDE\xD0\xA7");
+    EXPECT_EQ(std::string(PELORIN_TEXT_READ_FAILED), "\xB6\xC1\xC8\xA1\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC");
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+// Helpers shared by the tests: digests as text, messages and fixture files.
+#ifndef PELORIN_TESTS_TEST_SUPPORT_H
+#define PELORIN_TESTS_TEST_SUPPORT_H
+
+#include "digest/md5.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+inline std::string HexText(const std::uint8_t* bytes, int count)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 15];
+    }
+    return text;
+}
+
+inline std::string EngineDigest(const std::vector<std::uint8_t>& message)
+{
+    Md5Context context;
+    Md5Init(&context);
+    Md5Append(&context, message.data(), static_cast<std::int32_t>(message.size()));
+    std::uint8_t digest[16];
+    Md5Finish(&context, digest);
+    return HexText(digest, 16);
+}
+
+// A fixed pseudo-random message (a linear congruential generator's high bytes),
+// so that golden digests computed elsewhere can be kept in the tests.
+inline std::vector<std::uint8_t> LcgMessage(std::size_t length)
+{
+    std::vector<std::uint8_t> message(length);
+    std::uint32_t x = 1;
+    for (auto& byte : message) {
+        x = x * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(x >> 24);
+    }
+    return message;
+}
+
+// A fresh folder for one test's files, removed with everything in it at the end.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name)
+        : path_(std::filesystem::temp_directory_path() / ("pelorin-" + name))
+    {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchFolder() { std::error_code ignored; std::filesystem::remove_all(path_, ignored); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string File(const std::string& name, const std::vector<std::uint8_t>& bytes) const
+    {
+        const std::string fullName = (path_ / name).string();
+        std::FILE* file = std::fopen(fullName.c_str(), "wb");
+        if (file != nullptr) {
+            if (!bytes.empty())
+                std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
+        return fullName;
+    }
+    std::string Path(const std::string& name) const { return (path_ / name).string(); }
+    std::string Folder() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::vector<std::uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+} // namespace test_support
+
+#endif
