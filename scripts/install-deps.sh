@@ -8,7 +8,7 @@ packages=(
     mingw-w64 g++-mingw-w64-i686-posix
     wine wine32:i386
     locales
-    xvfb xauth x11-apps imagemagick fonts-wqy-zenhei
+    xvfb xauth x11-apps imagemagick fonts-wqy-zenhei fonts-wine
     python3 python3-xlib python3-pefile
 )
 

@@ -19,7 +19,14 @@ for preset in host host-sanitize windows; do
         continue
     fi
     rm -f "build-$preset.log"
-    ctest --preset "$preset" --parallel "$jobs" 2>&1 | tee "build/$preset/ctest.log"
+    runner=()
+    if [ "$preset" = windows ]; then
+        # The window tests get a virtual display of their own, whatever display this shell has,
+        # and a Wine server started on it.
+        (. scripts/wine-env.sh && wineserver -k) 2>/dev/null || true
+        runner=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
+    fi
+    "${runner[@]}" ctest --preset "$preset" --parallel "$jobs" 2>&1 | tee "build/$preset/ctest.log"
     [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
     summary=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "build/$preset/ctest.log" | tail -1)
     if [ -n "$summary" ]; then

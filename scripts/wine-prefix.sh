@@ -19,5 +19,7 @@ wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /
 for face in 宋体 SimSun 新宋体 NSimSun; do
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'WenQuanYi Zen Hei' /f >/dev/null
 done
+# Debian's Wine does not find its own fonts (Marlett draws the caption buttons).
+cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 wineserver -w
 touch "$WINEPREFIX/.pelorin-ready"

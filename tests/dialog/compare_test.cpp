@@ -1,0 +1,195 @@
+// Compare and the reference field, through the real window and its message box.
+#include "checksum/checksum.h"
+#include "pelorin_driver.h"
+#include "resources/resource.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using driver::Pelorin;
+
+namespace {
+
+enum class Icon { kInformation, kError, kUnknown };
+
+// Reads the pixels of a window from the screen.
+std::vector<COLORREF> ScreenPixels(HWND window, int* width, int* height)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    *width = rect.right - rect.left;
+    *height = rect.bottom - rect.top;
+    std::vector<COLORREF> pixels;
+    HDC screen = GetDC(nullptr);
+    for (int y = 0; y < *height; ++y)
+        for (int x = 0; x < *width; ++x)
+            pixels.push_back(GetPixel(screen, rect.left + x, rect.top + y));
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// The system icon drawn as a message box draws it, on the given background.
+std::vector<COLORREF> DrawnIcon(LPCSTR icon, int width, int height, COLORREF background)
+{
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    HBRUSH brush = CreateSolidBrush(background);
+    RECT all = {0, 0, width, height};
+    FillRect(memory, &all, brush);
+    DrawIconEx(memory, 0, 0, LoadIconA(nullptr, icon), 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(GetPixel(memory, x, y));
+    SelectObject(memory, old);
+    DeleteObject(brush);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+int SamePixels(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
+{
+    int same = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        same += a[i] == b[i];
+    return same;
+}
+
+BOOL CALLBACK FindIconStatic(HWND child, LPARAM lParam)
+{
+    char className[32] = {};
+    GetClassNameA(child, className, sizeof className);
+    if (lstrcmpiA(className, "Static") == 0 && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+        *reinterpret_cast<HWND*>(lParam) = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Which system icon the message box shows, by its pixels.
+Icon MessageBoxIcon(HWND box)
+{
+    HWND iconStatic = nullptr;
+    EnumChildWindows(box, FindIconStatic, reinterpret_cast<LPARAM>(&iconStatic));
+    if (iconStatic == nullptr)
+        return Icon::kUnknown;
+    int width = 0;
+    int height = 0;
+    const std::vector<COLORREF> shown = ScreenPixels(iconStatic, &width, &height);
+    if (shown.empty())
+        return Icon::kUnknown;
+    const COLORREF background = shown[0];
+    const int information = SamePixels(shown, DrawnIcon(IDI_INFORMATION, width, height, background));
+    const int error = SamePixels(shown, DrawnIcon(IDI_ERROR, width, height, background));
+    const int enough = static_cast<int>(shown.size()) * 9 / 10;
+    if (information >= enough && information > error)
+        return Icon::kInformation;
+    if (error >= enough && error > information)
+        return Icon::kError;
+    return Icon::kUnknown;
+}
+
+struct Outcome {
+    std::string text;
+    std::string caption;
+    Icon icon;
+};
+
+// Presses Compare, reads the message box and dismisses it with OK.
+Outcome PressCompare(const Pelorin& pelorin)
+{
+    pelorin.PostClick(IDC_COMPARE);
+    HWND box = pelorin.WaitForOwnedDialog();
+    if (box == nullptr)
+        return {"no message box", "", Icon::kUnknown};
+    Sleep(300); // let it paint
+    Outcome outcome = {driver::WindowText(GetDlgItem(box, 0xFFFF)), driver::WindowText(box), MessageBoxIcon(box)};
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    pelorin.WaitUntilOwnedDialogsAreGone();
+    return outcome;
+}
+
+TEST(Compare, OutcomesInTheMessageBox)
+{
+    test_support::ScratchFolder folder("compare");
+    const std::string name = folder.File("abc.txt", test_support::Bytes("abc"));
+    const std::string digest = "900150983cd24fb0d6963f7d28e17f72";
+    const struct {
+        bool withFile;
+        std::string pasted;
+        bool match;
+        const char* what;
+    } cases[] = {
+        {false, "", true, "both empty"},
+        {false, digest, false, "value empty"},
+        {true, digest, true, "same digest"},
+        {true, "900150983CD24FB0D6963F7D28E17F72", true, "capitals are lowered by the field"},
+        {true, "900150983cd24fb0", false, "prefix"},
+        {true, " 900150983cd24fb0d6963f7d28e17f7", false, "leading blank"},
+        {true, "900150983cd24fb0d6963f7d28e17f7 ", false, "trailing blank"},
+        {true, "", false, "reference empty"},
+    };
+    for (const auto& c : cases) {
+        Pelorin pelorin;
+        ASSERT_TRUE(pelorin.Start(c.withFile ? name : ""));
+        pelorin.Paste(IDC_REFERENCE, c.pasted);
+        const Outcome outcome = PressCompare(pelorin);
+        EXPECT_EQ(outcome.text, c.match ? PELORIN_TEXT_VALUES_MATCH : PELORIN_TEXT_VALUES_DIFFER) << c.what;
+        EXPECT_EQ(outcome.caption, "") << c.what;
+        EXPECT_EQ(outcome.icon, c.match ? Icon::kInformation : Icon::kError) << c.what;
+        PostMessageA(pelorin.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_EQ(pelorin.WaitForExit(), 1u);
+    }
+}
+
+TEST(Compare, InvalidNameAgainstADigestDiffersAndEditingClearsTheValue)
+{
+    test_support::ScratchFolder folder("compare-invalid");
+    const std::string name = folder.File("abc.txt", test_support::Bytes("abc"));
+    Pelorin pelorin;
+    ASSERT_TRUE(pelorin.Start(folder.Path("missing")));
+    ASSERT_EQ(pelorin.Text(IDC_MD5_VALUE), PELORIN_TEXT_INVALID_FILE_NAME);
+    pelorin.Paste(IDC_REFERENCE, "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(PressCompare(pelorin).text, PELORIN_TEXT_VALUES_DIFFER);
+
+    pelorin.SetText(IDC_FILE_NAME, name);
+    pelorin.Click(IDC_CALCULATE);
+    EXPECT_EQ(PressCompare(pelorin).text, PELORIN_TEXT_VALUES_MATCH);
+    // Editing the name clears the value, so the comparison is against an empty value.
+    pelorin.SetText(IDC_FILE_NAME, name + " ");
+    EXPECT_EQ(PressCompare(pelorin).text, PELORIN_TEXT_VALUES_DIFFER);
+    EXPECT_EQ(pelorin.Text(IDC_REFERENCE), "900150983cd24fb0d6963f7d28e17f72") << "no command writes the reference";
+}
+
+TEST(Compare, ReferenceFieldKeeps32LowerCaseCharacters)
+{
+    Pelorin pelorin;
+    ASSERT_TRUE(pelorin.Start(""));
+    pelorin.Paste(IDC_REFERENCE, "ABCDEF0123456789ABCDEF0123456789XYZ");
+    EXPECT_EQ(pelorin.Text(IDC_REFERENCE), "abcdef0123456789abcdef0123456789") << "pasted";
+
+    pelorin.SetText(IDC_REFERENCE, "");
+    driver::BringToFront(pelorin.Dialog());
+    ASSERT_TRUE(pelorin.TabTo(IDC_REFERENCE));
+    driver::TypeText("D41D8CD98F00B204E9800998ECF8427E!");
+    EXPECT_EQ(pelorin.Text(IDC_REFERENCE), "d41d8cd98f00b204e9800998ecf8427e") << "typed";
+
+    // Alt+C presses Compare.
+    driver::PressChord(VK_MENU, 'C');
+    HWND box = pelorin.WaitForOwnedDialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(driver::WindowText(GetDlgItem(box, 0xFFFF)), PELORIN_TEXT_VALUES_DIFFER);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(pelorin.WaitUntilOwnedDialogsAreGone());
+    PostMessageA(pelorin.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(pelorin.WaitForExit(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+// The live window against its template's specification: caption, styles,
+// font, controls, tab order, access keys and the ways to close it.
+#include "pelorin_driver.h"
+#include "resources/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using driver::Pelorin;
+
+namespace {
+
+struct ControlSpec {
+    int id;
+    const char* className;
+    const char* text; // nullptr for pictures
+    int left, top, width, height; // dialog units
+    DWORD style;                  // besides WS_CHILD and WS_VISIBLE
+};
+
+const ControlSpec kControls[] = {
+    {IDOK, "Button", "\xCD\xCB\xB3\xF6(&X)", 270, 82, 50, 17, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {IDC_CALCULATE, "Button", "\xBC\xC6\xCB\xE3(&A)", 270, 38, 50, 17, BS_PUSHBUTTON | WS_TABSTOP},
+    {IDC_MD5_VALUE, "Edit", "", 8, 47, 251, 12, ES_READONLY | ES_LOWERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {IDC_FILE_NAME, "Edit", "", 8, 15, 231, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {IDC_BROWSE, "Button", "...", 242, 15, 17, 12, BS_PUSHBUTTON | WS_TABSTOP},
+    {-1, "Button", "\xCE\xC4\xBC\xFE\xC3\xFB(\xD6\xA7\xB3\xD6\xCE\xC4\xBC\xFE\xCD\xCF\xB7\xC5)", 2, 2, 263, 32, BS_GROUPBOX},
+    {-1, "Button", "MD5 \xD0\xA3\xD1\xE9\xD6\xB5", 2, 35, 263, 32, BS_GROUPBOX},
+    {-1, "Static", nullptr, 268, 11, 11, 10, SS_BITMAP},
+    {-1, "Static", nullptr, 282, 11, 11, 10, SS_BITMAP},
+    {-1, "Static", nullptr, 308, 11, 11, 10, SS_BITMAP},
+    {-1, "Static", nullptr, 295, 6, 11, 10, SS_BITMAP},
+    {IDC_REFERENCE, "Edit", "", 8, 80, 251, 12, ES_LOWERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {-1, "Button", "\xC7\xEB\xCA\xE4\xC8\xEB\xD2\xBB\xB8\xF6\xB2\xCE\xD5\xD5\xD6\xB5", 2, 68, 263, 32, BS_GROUPBOX},
+    {IDC_COMPARE, "Button", "\xB1\xC8\xBD\xCF(&C)", 270, 60, 50, 17, BS_PUSHBUTTON | WS_TABSTOP},
+};
+
+// Converts dialog units to pixels with a dialog of the same template, made here.
+class DialogUnits {
+public:
+    DialogUnits()
+    {
+        module_ = LoadLibraryExA(driver::PelorinPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        dialog_ = CreateDialogParamA(module_, MAKEINTRESOURCEA(IDD_MAIN), nullptr, Ignore, 0);
+    }
+    ~DialogUnits()
+    {
+        if (dialog_)
+            DestroyWindow(dialog_);
+        if (module_)
+            FreeLibrary(module_);
+    }
+    bool Ready() const { return dialog_ != nullptr; }
+    HWND Dialog() const { return dialog_; }
+    RECT ToPixels(int left, int top, int width, int height) const
+    {
+        RECT rect = {left, top, left + width, top + height};
+        MapDialogRect(dialog_, &rect);
+        return rect;
+    }
+
+private:
+    static INT_PTR CALLBACK Ignore(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+    HMODULE module_ = nullptr;
+    HWND dialog_ = nullptr;
+};
+
+RECT ClientRectOf(HWND child, HWND dialog)
+{
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+TEST(Layout, WindowCaptionStylesAndFont)
+{
+    Pelorin pelorin;
+    ASSERT_TRUE(pelorin.Start(""));
+    HWND dialog = pelorin.Dialog();
+    EXPECT_EQ(driver::WindowText(dialog), driver::kCaption);
+
+    // The dialog manager adds WS_VISIBLE, WS_CLIPSIBLINGS and DS_3DLOOK itself.
+    const DWORD style = GetWindowLongA(dialog, GWL_STYLE);
+    EXPECT_EQ(style & ~(WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK), 0x00CA0840u) << std::hex << style;
+    EXPECT_EQ(style & WS_MAXIMIZEBOX, 0u);
+    EXPECT_EQ(style & WS_THICKFRAME, 0u) << "not resizable";
+    const DWORD exStyle = GetWindowLongA(dialog, GWL_EXSTYLE);
+    EXPECT_EQ(exStyle & 0x00000218u, 0x00000218u) << std::hex << exStyle;
+    EXPECT_EQ(exStyle & WS_EX_TOPMOST, static_cast<DWORD>(WS_EX_TOPMOST));
+}
+
+// Font handles do not cross processes; the template's font is read from a
+// dialog made here from Pelorin.exe's own template, whose dialog units the live
+// window's control positions are then checked against.
+TEST(Layout, TemplateFont)
+{
+    DialogUnits units;
+    ASSERT_TRUE(units.Ready());
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(units.Dialog(), WM_GETFONT, 0, 0));
+    LOGFONTW logFont = {};
+    ASSERT_NE(GetObjectW(font, sizeof logFont, &logFont), 0);
+    EXPECT_EQ(std::wstring(logFont.lfFaceName), L"\x5B8B\x4F53"); // 宋体
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(-logFont.lfHeight, MulDiv(9, GetDeviceCaps(screen, LOGPIXELSY), 72));
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(logFont.lfWeight, FW_NORMAL);
+    EXPECT_EQ(logFont.lfItalic, 0);
+    EXPECT_EQ(logFont.lfCharSet, DEFAULT_CHARSET);
+}
+
+TEST(Layout, ControlsInTemplateOrder)
+{
+    DialogUnits units;
+    ASSERT_TRUE(units.Ready());
+    Pelorin pelorin;
+    ASSERT_TRUE(pelorin.Start(""));
+    HWND child = GetWindow(pelorin.Dialog(), GW_CHILD);
+    for (const ControlSpec& spec : kControls) {
+        ASSERT_NE(child, nullptr);
+        const std::string what = spec.text ? spec.text : "picture";
+        char className[32] = {};
+        GetClassNameA(child, className, sizeof className);
+        EXPECT_EQ(lstrcmpiA(className, spec.className), 0) << what << ": " << className;
+        EXPECT_EQ(GetDlgCtrlID(child), spec.id) << what;
+        // The dialog manager draws an edit control's border as a client edge.
+        const bool isEdit = lstrcmpiA(spec.className, "Edit") == 0;
+        const DWORD style = GetWindowLongA(child, GWL_STYLE);
+        const DWORD expectedStyle = (isEdit ? spec.style & ~WS_BORDER : spec.style) | WS_CHILD | WS_VISIBLE;
+        EXPECT_EQ(style, expectedStyle) << what << std::hex << " style " << style;
+        if (isEdit)
+            EXPECT_NE(GetWindowLongA(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0) << what;
+        if (spec.text)
+            EXPECT_EQ(driver::WindowText(child), spec.text);
+
+        const RECT expected = units.ToPixels(spec.left, spec.top, spec.width, spec.height);
+        const RECT actual = ClientRectOf(child, pelorin.Dialog());
+        EXPECT_EQ(actual.left, expected.left) << what;
+        EXPECT_EQ(actual.top, expected.top) << what;
+        if (spec.text) {
+            EXPECT_EQ(actual.right, expected.right) << what;
+            EXPECT_EQ(actual.bottom, expected.bottom) << what;
+        } else {
+            // A picture takes the size of its bitmap.
+            EXPECT_EQ(actual.right - actual.left, 16) << what;
+            EXPECT_EQ(actual.bottom - actual.top, 16) << what;
+        }
+        child = GetWindow(child, GW_HWNDNEXT);
+    }
+    EXPECT_EQ(child, nullptr) << "more controls than the template has";
+}
+
+TEST(Layout, TabOrderAndEscape)
+{
+    Pelorin pelorin;
+    ASSERT_TRUE(pelorin.Start(""));
+    driver::BringToFront(pelorin.Dialog());
+    ASSERT_EQ(pelorin.FocusedWindow(), pelorin.Control(IDOK));
+    for (int id : {IDC_CALCULATE, IDC_MD5_VALUE, IDC_FILE_NAME, IDC_BROWSE, IDC_REFERENCE, IDC_COMPARE, IDOK}) {
+        driver::PressKey(VK_TAB);
+        EXPECT_EQ(pelorin.FocusedWindow(), pelorin.Control(id)) << "tab to " << id;
+    }
+    driver::PressKey(VK_ESCAPE);
+    EXPECT_EQ(pelorin.WaitForExit(1000), static_cast<DWORD>(STILL_ACTIVE)) << "Escape does nothing";
+    driver::PressChord(VK_MENU, 'X');
+    EXPECT_EQ(pelorin.WaitForExit(), 1u) << "Alt+X";
+}
+
+TEST(Layout, ExitButtonAndCloseBoxEndWithCodeOne)
+{
+    {
+        Pelorin pelorin;
+        ASSERT_TRUE(pelorin.Start(""));
+        pelorin.PostClick(IDOK);
+        EXPECT_EQ(pelorin.WaitForExit(), 1u) << "Exit button";
+    }
+    {
+        Pelorin pelorin;
+        ASSERT_TRUE(pelorin.Start(""));
+        PostMessageA(pelorin.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_EQ(pelorin.WaitForExit(), 1u) << "close box";
+    }
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+// Starts the real Pelorin.exe and drives it from outside, as a user would:
+// its window is found by caption, read and written with window messages,
+// and typed into with real keystrokes.
+#ifndef PELORIN_TESTS_DIALOG_PELORIN_DRIVER_H
+#define PELORIN_TESTS_DIALOG_PELORIN_DRIVER_H
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace driver {
+
+const char kCaption[] = "Pelorin - Brennick Software Inc.";
+const DWORD kPatience = 30000; // milliseconds before a step counts as hung
+
+// Full path of Pelorin.exe, which the build puts one folder above the tests.
+std::string PelorinPath();
+
+// MD5 of a file's bytes from the system's cryptographic provider: the oracle.
+std::string OracleFileDigest(const std::string& name);
+
+class Pelorin {
+public:
+    Pelorin() = default;
+    ~Pelorin();
+    Pelorin(const Pelorin&) = delete;
+    Pelorin& operator=(const Pelorin&) = delete;
+
+    // Starts "<path>" tail and waits for the main window; false if none appears.
+    bool Start(const std::string& tail);
+    HWND Dialog() const { return dialog_; }
+    HWND Control(int id) const { return GetDlgItem(dialog_, id); }
+    DWORD ThreadId() const { return info_.dwThreadId; }
+
+    std::string Text(int id) const;
+    void SetText(int id, const std::string& text) const;
+    // Presses a button whose handler returns at once.
+    void Click(int id) const;
+    // Presses a button whose handler opens a modal window.
+    void PostClick(int id) const;
+    // Pastes through the clipboard into a field.
+    void Paste(int id, const std::string& text) const;
+
+    // A visible dialog box owned by the main window (message box, file-open dialog).
+    HWND WaitForOwnedDialog(DWORD milliseconds = kPatience) const;
+    bool WaitUntilOwnedDialogsAreGone(DWORD milliseconds = kPatience) const;
+    HWND FocusedWindow() const;
+    // Presses Tab until the control has the focus; false if it never gets it.
+    bool TabTo(int id) const;
+
+    // The exit code once the process has ended, STILL_ACTIVE if it has not.
+    DWORD WaitForExit(DWORD milliseconds = kPatience) const;
+
+private:
+    PROCESS_INFORMATION info_ = {};
+    HWND dialog_ = nullptr;
+};
+
+// Real keystrokes to the foreground window.
+void BringToFront(HWND window);
+void PressKey(WORD key);
+void PressChord(WORD modifier, WORD key);
+void TypeText(const std::string& text);
+
+// Text of a window (cross-process), in the ANSI code page.
+std::string WindowText(HWND window);
+
+} // namespace driver
+
+#endif

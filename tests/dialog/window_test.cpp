@@ -1,0 +1,181 @@
+// The real Pelorin.exe, started with exact command lines and driven from outside.
+#include "checksum/checksum.h"
+#include "pelorin_driver.h"
+#include "resources/resource.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using driver::Pelorin;
+using test_support::Bytes;
+
+namespace {
+
+const std::string kInvalidName = PELORIN_TEXT_INVALID_FILE_NAME;
+const std::string kReadFailed = PELORIN_TEXT_READ_FAILED;
+const std::string kMatch = PELORIN_TEXT_VALUES_MATCH;
+const std::string kDiffer = PELORIN_TEXT_VALUES_DIFFER;
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// Closes the program with its close box and expects the exit code of a normal close.
+void CloseNormally(const Pelorin& pelorin)
+{
+    PostMessageA(pelorin.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(pelorin.WaitForExit(), 1u);
+}
+
+class PelorinWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = new test_support::ScratchFolder("window");
+        CreateDirectoryA(folder_->Path("My Files").c_str(), nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static std::string File(const std::string& name, const std::string& content)
+    {
+        return folder_->File(name, Bytes(content));
+    }
+    static test_support::ScratchFolder* folder_;
+};
+
+test_support::ScratchFolder* PelorinWindow::folder_ = nullptr;
+
+TEST_F(PelorinWindow, CommandLineTails)
+{
+    const std::string plain = File("plain.txt", "plain text\r\n");
+    const std::string spaced = File("My Files\\disk image.iso", std::string(5000, 'i'));
+    const std::string joined = File("ab.txt", "a and b");
+    // A name of exactly 259 characters, and a tail that runs on past it.
+    const std::string stem = folder_->Path("");
+    const std::string longName = File(std::string(259 - stem.size(), 'L'), "long name");
+    ASSERT_EQ(longName.size(), 259u);
+    const std::string longTail = longName + std::string(300 - 259, 'T');
+    const std::string longQuotedTail = "\"" + longName.substr(0, 100) + "\"" + longName.substr(100) + "\"TTTT";
+
+    const struct {
+        std::string tail;
+        std::string shownName;
+        std::string shownValue; // empty: the oracle's digest of shownName
+        const char* what;
+    } cases[] = {
+        {Quoted(plain), plain, "", "quoted"},
+        {plain, plain, "", "unquoted"},
+        {spaced, spaced, "", "unquoted with blanks"},
+        {Quoted(spaced), spaced, "", "quoted with blanks"},
+        {folder_->Path("a\"b.txt"), joined, "", "quote in the middle"},
+        {longTail, longName, "", "300 characters cut to 259"},
+        {longQuotedTail, longName, "", "300 characters with quotes"},
+        {Quoted(plain) + " " + Quoted(joined), plain + " " + joined, kInvalidName, "two quoted names are one"},
+        {folder_->Path("missing.txt"), folder_->Path("missing.txt"), kInvalidName, "missing file"},
+        {Quoted(folder_->Path("My Files")), folder_->Path("My Files"), kInvalidName, "directory"},
+        {"Z:\\proc\\self\\mem", "Z:\\proc\\self\\mem", kReadFailed, "read error"},
+        {"\"\"", "", "", "only quotes: nothing to compute"},
+    };
+    for (const auto& c : cases) {
+        Pelorin pelorin;
+        ASSERT_TRUE(pelorin.Start(c.tail)) << c.what;
+        EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), c.shownName) << c.what;
+        const std::string expected =
+            !c.shownValue.empty() || c.shownName.empty() ? c.shownValue : driver::OracleFileDigest(c.shownName);
+        EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), expected) << c.what;
+        CloseNormally(pelorin);
+    }
+}
+
+TEST_F(PelorinWindow, StartsEmptyWithFocusOnExitAndEnterCloses)
+{
+    Pelorin pelorin;
+    ASSERT_TRUE(pelorin.Start(""));
+    EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), "");
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), "");
+    EXPECT_EQ(pelorin.Text(IDC_REFERENCE), "");
+    EXPECT_EQ(pelorin.FocusedWindow(), pelorin.Control(IDOK));
+    driver::BringToFront(pelorin.Dialog());
+    driver::PressKey(VK_RETURN);
+    EXPECT_EQ(pelorin.WaitForExit(), 1u);
+}
+
+TEST_F(PelorinWindow, TypedNameThenCalculate)
+{
+    const std::string name = File("typed.bin", std::string(70000, 't'));
+    Pelorin pelorin;
+    ASSERT_TRUE(pelorin.Start(""));
+
+    pelorin.Click(IDC_CALCULATE);
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), kInvalidName) << "empty name";
+
+    pelorin.SetText(IDC_FILE_NAME, name);
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), "") << "a new name clears the value";
+    pelorin.Click(IDC_CALCULATE);
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(name));
+
+    // A keystroke in the name field clears the value; Alt+A calculates again.
+    driver::BringToFront(pelorin.Dialog());
+    ASSERT_TRUE(pelorin.TabTo(IDC_FILE_NAME));
+    driver::PressKey(VK_END);
+    driver::TypeText("x");
+    EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), name + "x");
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), "");
+    driver::PressChord(VK_MENU, 'A');
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), kInvalidName) << "missing file";
+    ASSERT_TRUE(pelorin.TabTo(IDC_FILE_NAME));
+    driver::PressKey(VK_END);
+    driver::PressKey(VK_BACK);
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), "");
+    driver::PressChord(VK_MENU, 'A');
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(name));
+
+    // Quotes are part of a typed name.
+    pelorin.SetText(IDC_FILE_NAME, Quoted(name));
+    pelorin.Click(IDC_CALCULATE);
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), kInvalidName);
+    CloseNormally(pelorin);
+}
+
+// The real file-open dialog: its file-name box is the combo box 0x47C.
+TEST_F(PelorinWindow, FileChosenInTheOpenDialog)
+{
+    const std::string chosen = File("chosen.dat", std::string(1025, 'c'));
+    const std::string missing = folder_->Path("not-there.dat");
+    Pelorin pelorin;
+    ASSERT_TRUE(pelorin.Start(""));
+
+    const struct {
+        std::string typed;
+        std::string expected;
+    } cases[] = {{chosen, driver::OracleFileDigest(chosen)}, {missing, kInvalidName}};
+    for (const auto& c : cases) {
+        pelorin.PostClick(IDC_BROWSE);
+        HWND open = pelorin.WaitForOwnedDialog();
+        ASSERT_NE(open, nullptr);
+        SendMessageA(GetDlgItem(open, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.typed.c_str()));
+        PostMessageA(open, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(pelorin.WaitUntilOwnedDialogsAreGone());
+        EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), c.typed);
+        EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), c.expected) << c.typed;
+    }
+
+    // Cancel changes nothing.
+    pelorin.PostClick(IDC_BROWSE);
+    HWND open = pelorin.WaitForOwnedDialog();
+    ASSERT_NE(open, nullptr);
+    PostMessageA(open, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(pelorin.WaitUntilOwnedDialogsAreGone());
+    EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), missing);
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), kInvalidName);
+    CloseNormally(pelorin);
+}
+
+} // namespace

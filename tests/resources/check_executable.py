@@ -1,0 +1,232 @@
+#!/usr/bin/python3
+"""Checks the built Pelorin.exe on Linux: PE header, imports and resources.
+
+usage: check_executable.py PATH-TO-Pelorin.exe
+"""
+import struct
+import sys
+import unittest
+
+import pefile
+
+EXE = None
+
+LANG_ZH_CN = 0x0804
+LANG_EN_US = 0x0409
+BUTTON, EDIT, STATIC = 0x80, 0x81, 0x82
+CLASS_ORDINALS = {'button': BUTTON, 'edit': EDIT, 'static': STATIC}
+FRAME = (25, 67, 151)
+ICON_BLUE = (0, 0, 255)
+WHITE = (255, 255, 255)
+
+WS_CHILD, WS_VISIBLE, WS_BORDER, WS_TABSTOP = 0x40000000, 0x10000000, 0x00800000, 0x00010000
+BS_PUSHBUTTON, BS_DEFPUSHBUTTON, BS_GROUPBOX = 0x0, 0x1, 0x7
+ES_LOWERCASE, ES_AUTOHSCROLL, ES_READONLY = 0x10, 0x80, 0x800
+SS_BITMAP = 0xE
+
+# id, class, text (or bitmap ordinal), x, y, cx, cy, style besides WS_CHILD | WS_VISIBLE
+CONTROLS = [
+    (1, BUTTON, '退出(&X)', 270, 82, 50, 17, BS_DEFPUSHBUTTON | WS_TABSTOP),
+    (1002, BUTTON, '计算(&A)', 270, 38, 50, 17, BS_PUSHBUTTON | WS_TABSTOP),
+    (1000, EDIT, '', 8, 47, 251, 12, ES_READONLY | ES_LOWERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
+    (1001, EDIT, '', 8, 15, 231, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
+    (1003, BUTTON, '...', 242, 15, 17, 12, BS_PUSHBUTTON | WS_TABSTOP),
+    (-1, BUTTON, '文件名(支持文件拖放)', 2, 2, 263, 32, BS_GROUPBOX),
+    (-1, BUTTON, 'MD5 校验值', 2, 35, 263, 32, BS_GROUPBOX),
+    (-1, STATIC, 105, 268, 11, 11, 10, SS_BITMAP),
+    (-1, STATIC, 105, 282, 11, 11, 10, SS_BITMAP),
+    (-1, STATIC, 105, 308, 11, 11, 10, SS_BITMAP),
+    (-1, STATIC, 106, 295, 6, 11, 10, SS_BITMAP),
+    (1004, EDIT, '', 8, 80, 251, 12, ES_LOWERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
+    (-1, BUTTON, '请输入一个参照值', 2, 68, 263, 32, BS_GROUPBOX),
+    (1005, BUTTON, '比较(&C)', 270, 60, 50, 17, BS_PUSHBUTTON | WS_TABSTOP),
+]
+
+
+class Reader:
+    """Walks a resource's bytes."""
+
+    def __init__(self, data):
+        self.data, self.at = data, 0
+
+    def take(self, fmt):
+        values = struct.unpack_from('<' + fmt, self.data, self.at)
+        self.at += struct.calcsize('<' + fmt)
+        return values if len(values) > 1 else values[0]
+
+    def sz_or_ord(self):
+        first = self.take('H')
+        if first == 0xFFFF:
+            return self.take('H')
+        chars = []
+        while first != 0:
+            chars.append(first)
+            first = self.take('H')
+        return struct.pack('<%dH' % len(chars), *chars).decode('utf-16-le')
+
+    def align(self, n):
+        self.at = (self.at + n - 1) // n * n
+
+
+def resources(pe):
+    """{(type, id): {lang: bytes}}"""
+    found = {}
+    for kind in pe.DIRECTORY_ENTRY_RESOURCE.entries:
+        for name in kind.directory.entries:
+            for lang in name.directory.entries:
+                rva, size = lang.data.struct.OffsetToData, lang.data.struct.Size
+                found.setdefault((kind.id, name.id), {})[lang.id] = pe.get_data(rva, size)
+    return found
+
+
+def dib_pixels(data):
+    """Colour rows (top first) of a 4-bit DIB, and its AND mask rows if it has one."""
+    size, width, height, planes, bits = struct.unpack_from('<IiiHH', data)
+    assert bits == 4, bits
+    colours = [struct.unpack_from('<BBBB', data, size + 4 * i)[2::-1] for i in range(16)]
+    rows = height if height < 2 * width else height // 2
+    stride = ((width * 4 + 31) // 32) * 4
+    at = size + 64
+    image = []
+    for y in range(rows):
+        line = data[at + y * stride: at + (y + 1) * stride]
+        image.append([colours[(line[x // 2] >> (4 if x % 2 == 0 else 0)) & 15] for x in range(width)])
+    image.reverse()
+    mask = None
+    if height == 2 * width:
+        mask_at = at + rows * stride
+        mask_stride = ((width + 31) // 32) * 4
+        mask = []
+        for y in range(rows):
+            line = data[mask_at + y * mask_stride: mask_at + (y + 1) * mask_stride]
+            mask.append([bool(line[x // 8] & (0x80 >> (x % 8))) for x in range(width)])
+        mask.reverse()
+    return width, rows, image, mask
+
+
+class Executable(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.pe = pefile.PE(EXE)
+        cls.res = resources(cls.pe)
+
+    def test_32_bit_gui_with_dep_and_aslr(self):
+        header = self.pe.OPTIONAL_HEADER
+        self.assertEqual(self.pe.FILE_HEADER.Machine, 0x14C)
+        self.assertEqual(header.Magic, 0x10B)
+        self.assertEqual(header.Subsystem, 2)
+        self.assertTrue(header.DllCharacteristics & 0x0100, 'NX_COMPAT')
+        self.assertTrue(header.DllCharacteristics & 0x0040, 'DYNAMIC_BASE')
+        self.assertTrue(hasattr(self.pe, 'DIRECTORY_ENTRY_BASERELOC'), 'relocations, so it can move')
+
+    def test_imports_only_system_dlls(self):
+        dlls = {entry.dll.decode().lower() for entry in self.pe.DIRECTORY_ENTRY_IMPORT}
+        self.assertLessEqual(dlls, {'kernel32.dll', 'user32.dll', 'comdlg32.dll', 'shell32.dll', 'msvcrt.dll'})
+        self.assertTrue({'kernel32.dll', 'user32.dll', 'comdlg32.dll', 'shell32.dll'} <= dlls, dlls)
+
+    def test_resources_and_their_languages(self):
+        self.assertEqual(set(self.res[(5, 101)]), {LANG_ZH_CN})
+        self.assertEqual(set(self.res[(14, 102)]), {LANG_EN_US})
+        self.assertEqual(set(self.res[(2, 105)]), {LANG_ZH_CN})
+        self.assertEqual(set(self.res[(2, 106)]), {LANG_ZH_CN})
+        self.assertEqual(set(self.res[(16, 1)]), {LANG_ZH_CN})
+        icons = [key for key in self.res if key[0] == 3]
+        self.assertEqual(len(icons), 2)
+        for key in icons:
+            self.assertEqual(set(self.res[key]), {LANG_EN_US})
+        kinds = {key[0] for key in self.res}
+        self.assertEqual(kinds - {24}, {2, 3, 5, 14, 16}, 'no other resources')
+
+    def test_dialog_template(self):
+        r = Reader(self.res[(5, 101)][LANG_ZH_CN])
+        version, signature, help_id, ex_style, style, count = r.take('HHIIIH')
+        self.assertEqual((version, signature), (1, 0xFFFF))
+        self.assertEqual(hex(style), hex(0x00CA0840))
+        self.assertEqual(hex(ex_style), hex(0x00000218))
+        self.assertEqual(count, 14)
+        self.assertEqual(r.take('hhhh'), (0, 0, 324, 102))
+        self.assertEqual(r.sz_or_ord(), '', 'no menu')
+        self.assertEqual(r.sz_or_ord(), '', 'no window class')
+        self.assertEqual(r.sz_or_ord(), 'Pelorin - Brennick Software Inc.')
+        self.assertEqual(r.take('HHBB'), (9, 400, 0, 1))
+        self.assertEqual(r.sz_or_ord(), '宋体')
+        for expected in CONTROLS:
+            r.align(4)
+            help_id, ex_style, style, x, y, cx, cy, control_id = r.take('IIIhhhhi')
+            window_class = r.sz_or_ord()
+            text = r.sz_or_ord()
+            extra = r.take('H')
+            r.at += extra
+            wanted_id, wanted_class, wanted_text, *geometry, wanted_style = expected
+            what = str(wanted_text)
+            self.assertEqual(control_id, wanted_id, what)
+            # Predefined classes are stored as an ordinal or by name, as the compiler likes.
+            if isinstance(window_class, str):
+                window_class = CLASS_ORDINALS.get(window_class.lower(), window_class)
+            self.assertEqual(window_class, wanted_class, what)
+            self.assertEqual(text, wanted_text, what)
+            self.assertEqual([x, y, cx, cy], geometry, what)
+            self.assertEqual(hex(style), hex(wanted_style | WS_CHILD | WS_VISIBLE), what)
+            self.assertEqual(ex_style, 0, what)
+
+    def check_square(self, data, frame_width, frame, inner):
+        width, height, image, _ = dib_pixels(data)
+        self.assertEqual((width, height), (16, 16))
+        for y in range(16):
+            for x in range(16):
+                edge = min(x, y, 15 - x, 15 - y)
+                self.assertEqual(image[y][x], frame if edge < frame_width else inner, (x, y))
+
+    def test_pictures(self):
+        self.check_square(self.res[(2, 105)][LANG_ZH_CN], 2, FRAME, WHITE)
+        self.check_square(self.res[(2, 106)][LANG_ZH_CN], 16, FRAME, FRAME)
+
+    def test_icon_group(self):
+        r = Reader(self.res[(14, 102)][LANG_EN_US])
+        self.assertEqual(r.take('HHH'), (0, 1, 2))
+        sizes = []
+        for _ in range(2):
+            width, height, colours, _, planes, bits, size, icon_id = r.take('BBBBHHIH')
+            sizes.append(width)
+            self.assertEqual((width, height, colours, bits), (width, width, 16, 4))
+            icon_width, rows, image, mask = dib_pixels(self.res[(3, icon_id)][LANG_EN_US])
+            self.assertEqual((icon_width, rows), (width, width))
+            centre = width // 2
+            self.assertEqual(image[centre][centre], WHITE)
+            self.assertFalse(mask[centre][centre])
+            opaque = [(x, y) for y in range(width) for x in range(width) if not mask[y][x]]
+            edge = min(x for x, _ in opaque)
+            self.assertEqual(image[centre][edge], ICON_BLUE, 'the frame is blue')
+            if width == 16:
+                self.assertEqual(edge, 2, 'a transparent margin of 2 pixels')
+                self.assertTrue(all(mask[y][x] for y in range(16) for x in range(16)
+                                    if min(x, y, 15 - x, 15 - y) < 2))
+        self.assertEqual(sorted(sizes), [16, 32])
+
+    def test_version_block(self):
+        fixed = self.pe.VS_FIXEDFILEINFO[0]
+        self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), (0x00010000, 0x00000001))
+        self.assertEqual((fixed.ProductVersionMS, fixed.ProductVersionLS), (0x00010000, 0x00000001))
+        self.assertEqual(fixed.FileFlags, 0)
+        self.assertEqual(fixed.FileOS, 0x00040004)
+        self.assertEqual(fixed.FileType, 1)
+        tables = [t for info in self.pe.FileInfo[0] if info.Key == b'StringFileInfo' for t in info.StringTable]
+        self.assertEqual([t.LangID for t in tables], [b'080403a8'])
+        strings = {k.decode(): v.decode() for k, v in tables[0].entries.items()}
+        self.assertEqual(strings, {
+            'CompanyName': 'Brennick Software Inc.',
+            'FileDescription': 'Pelorin',
+            'FileVersion': '1, 0, 0, 1',
+            'InternalName': 'Pelorin',
+            'OriginalFilename': 'Pelorin.exe',
+            'ProductName': 'Pelorin',
+            'ProductVersion': '1, 0, 0, 1',
+        })
+        translations = [v for info in self.pe.FileInfo[0] if info.Key == b'VarFileInfo'
+                        for var in info.Var for v in var.entry.values()]
+        self.assertEqual(translations, ['0x0804 0x03a8'])
+
+
+if __name__ == '__main__':
+    EXE = sys.argv.pop(1)
+    unittest.main(verbosity=1)
