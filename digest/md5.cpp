@@ -25,8 +25,12 @@ inline std::uint32_t DecodeWord(const std::uint8_t* p)
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
 
+// The message word and constant are added first, off the chain of steps that
+// waits for b; the round function of b then joins with one addition.
 #define MD5_STEP(f, a, b, c, d, x, s, t)                                   \
-    (a) = RotateLeft((a) + f((b), (c), (d)) + (x) + std::uint32_t(t), (s)) + (b)
+    (a) += (x) + std::uint32_t(t);                                         \
+    (a) += f((b), (c), (d));                                               \
+    (a) = RotateLeft((a), (s)) + (b)
 
 void Md5Transform(Md5Context* context, const std::uint8_t block[64])
 {

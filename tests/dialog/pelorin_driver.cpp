@@ -107,9 +107,9 @@ Pelorin::~Pelorin()
     }
 }
 
-bool Pelorin::Start(const std::string& tail)
+bool Pelorin::Start(const std::string& tail, const std::string& path)
 {
-    std::string commandLine = "\"" + PelorinPath() + "\"";
+    std::string commandLine = "\"" + path + "\"";
     if (!tail.empty())
         commandLine += " " + tail;
     std::vector<char> line(commandLine.begin(), commandLine.end());
