@@ -4,6 +4,30 @@
 
 char g_szCmdLineFile[260];
 
+namespace {
+
+// Lead bytes of code page 936's double-byte characters.
+bool IsLeadByte(char c)
+{
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte >= 0x81 && byte <= 0xFE;
+}
+
+// Length of the text's longest prefix of whole characters.
+int WholeCharacterLength(const char* text, int length)
+{
+    int at = 0;
+    while (at < length) {
+        const int size = IsLeadByte(text[at]) ? 2 : 1;
+        if (at + size > length)
+            break;
+        at += size;
+    }
+    return at;
+}
+
+} // namespace
+
 void ExtractCommandLineFile(const char* tail)
 {
     const int last = kFileNameSize - 1;
@@ -19,8 +43,11 @@ void ExtractCommandLineFile(const char* tail)
             ++length;
         }
     }
-    // Terminate here too, so that a second call never leaves an older, longer name behind.
-    if (length < kFileNameSize)
-        g_szCmdLineFile[length] = '\0';
+    // A cut never splits a double-byte character, which would leave a name that
+    // is not the one shown.
+    if (length >= last)
+        length = WholeCharacterLength(g_szCmdLineFile, last);
+    // Terminating here also clears an older, longer name.
+    g_szCmdLineFile[length] = '\0';
     g_szCmdLineFile[last] = '\0';
 }

@@ -6,9 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#if !defined(_WIN32)
 #include <sys/stat.h>
-#endif
+#include <sys/types.h>
 
 namespace {
 
@@ -21,16 +20,16 @@ void CopyText(char* result, const char* text)
     std::memcpy(result, text, std::strlen(text) + 1);
 }
 
-// Windows refuses to open a directory as a file; elsewhere the open succeeds
-// and only the first read fails. Both must show an invalid name.
-bool IsDirectory(std::FILE* stream)
+// Only regular files are digested. A directory opens on Linux (only its first
+// read fails); a device or pipe may block or never end.
+bool IsRegularFile(std::FILE* stream)
 {
 #if defined(_WIN32)
-    (void)stream;
-    return false;
+    struct _stat64 status;
+    return _fstat64(_fileno(stream), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
 #else
     struct stat status;
-    return fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode);
+    return fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode);
 #endif
 }
 
@@ -46,9 +45,22 @@ void RenderDigestText(const std::uint8_t digest[16], char* text)
 
 } // namespace
 
+// Opening a FIFO on Linux waits for a writer, so its type is looked at before
+// the open too (Windows opens pipes and devices at once).
+static bool NamesSomethingElseThanAFile(const char* name)
+{
+#if defined(_WIN32)
+    (void)name;
+    return false;
+#else
+    struct stat status;
+    return stat(name, &status) == 0 && !S_ISREG(status.st_mode);
+#endif
+}
+
 void ComputeFileDigestText(const char* name, char* result)
 {
-    if (name[0] == '\0') {
+    if (name[0] == '\0' || NamesSomethingElseThanAFile(name)) {
         CopyText(result, PELORIN_TEXT_INVALID_FILE_NAME);
         return;
     }
@@ -57,7 +69,7 @@ void ComputeFileDigestText(const char* name, char* result)
         CopyText(result, PELORIN_TEXT_INVALID_FILE_NAME);
         return;
     }
-    if (IsDirectory(stream)) {
+    if (!IsRegularFile(stream)) {
         std::fclose(stream);
         CopyText(result, PELORIN_TEXT_INVALID_FILE_NAME);
         return;

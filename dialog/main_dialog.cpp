@@ -24,11 +24,17 @@ void ShowFileAndCalculate(HWND hwnd, const char* name)
 
 void OnCalculate(HWND hwnd)
 {
-    char szFileName[kFileNameSize] = {};
+    // One byte more than a file name holds tells a name that does not fit:
+    // digesting its first 259 characters would digest another file than the one shown.
+    char szFileName[kFileNameSize + 1] = {};
     char szResult[kDigestTextSize] = {};
     GetDlgItemTextA(hwnd, IDC_FILE_NAME, szFileName, sizeof szFileName);
-    ComputeFileDigestText(szFileName, szResult);
-    SetDlgItemTextA(hwnd, IDC_MD5_VALUE, szResult);
+    if (szFileName[kFileNameSize - 1] != '\0')
+        SetDlgItemTextA(hwnd, IDC_MD5_VALUE, PELORIN_TEXT_INVALID_FILE_NAME);
+    else {
+        ComputeFileDigestText(szFileName, szResult);
+        SetDlgItemTextA(hwnd, IDC_MD5_VALUE, szResult);
+    }
 }
 
 void OnBrowse(HWND hwnd)

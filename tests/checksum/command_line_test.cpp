@@ -44,6 +44,16 @@ TEST(ExtractCommandLineFile, Cases)
         {"\"" + Pattern(260) + "\"", Pattern(259), "260 characters quoted"},
         {Repeat('"', 400) + "x", "x", "many quotes before the name"},
         {"\xD6\xD0\xCE\xC4.txt", "\xD6\xD0\xCE\xC4.txt", "code page 936 name"},
+        {"\x01\x1F name", "\x01\x1F name", "control characters kept"},
+        {"   ", "   ", "only blanks"},
+        {Pattern(10000), Pattern(259), "10,000 characters"},
+        {"\"" + Pattern(10000) + "\"", Pattern(259), "10,000 characters quoted"},
+        // 中 is D6 D0; a trail byte can look like a lead byte, so only a walk from the start tells.
+        {Pattern(258) + "\xD6\xD0", Pattern(258), "cut inside a double-byte character"},
+        {"\"" + Pattern(258) + "\xD6\xD0\"", Pattern(258), "quoted, cut inside a double-byte character"},
+        {Pattern(257) + "\xD6\xD0" + "x", Pattern(257) + "\xD6\xD0", "cut after a double-byte character"},
+        {"a" + Repeat('\xD6', 300), "a" + Repeat('\xD6', 258), "cut inside a run of double-byte characters"},
+        {Repeat('\xD6', 300), Repeat('\xD6', 258), "cut after whole characters of equal bytes"},
     };
     for (const auto& c : cases) {
         ExtractCommandLineFile(c.tail.c_str());

@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -75,6 +83,72 @@ TEST(FileDigest, NamesThatCannotBeOpenedAreInvalid)
     // Quotes are taken literally outside the command line.
     EXPECT_EQ(DigestText("\"" + existing + "\""), kInvalidName) << "quoted name";
 }
+
+// Devices and pipes may block or never end: only regular files are digested.
+TEST(FileDigest, DevicesAndPipesAreInvalid)
+{
+#if defined(_WIN32)
+    const char* const names[] = {"NUL", "CON", "COM1", "Z:\\dev\\zero", "Z:\\dev\\urandom"};
+    for (const char* name : names)
+        EXPECT_EQ(DigestText(name), kInvalidName) << name;
+    // A pipe with a server behind it opens at once, and would then wait for data.
+    const char pipeName[] = "\\\\.\\pipe\\pelorin-test";
+    HANDLE server = CreateNamedPipeA(pipeName, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 2, 512, 512, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(DigestText(pipeName), kInvalidName);
+    CloseHandle(server);
+#else
+    for (const char* name : {"/dev/null", "/dev/zero", "/dev/urandom"})
+        EXPECT_EQ(DigestText(name), kInvalidName) << name;
+    ScratchFolder folder("fifo");
+    const std::string fifo = folder.Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(DigestText(fifo), kInvalidName) << "a FIFO with no writer";
+#endif
+}
+
+#if defined(_WIN32)
+// Another process holds the file open and shares it with nobody.
+TEST(FileDigest, FileOpenWithoutSharingIsInvalid)
+{
+    ScratchFolder folder("unshared");
+    const std::string name = folder.File("held.txt", Bytes("held"));
+    HANDLE held = CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(DigestText(name), kInvalidName);
+    CloseHandle(held);
+    EXPECT_EQ(DigestText(name), EngineDigest(Bytes("held")));
+}
+#else
+// Root reads every file, so the check runs as the unprivileged user "nobody".
+TEST(FileDigest, FileWithoutReadPermissionIsInvalid)
+{
+    ScratchFolder folder("unreadable");
+    chmod(folder.Folder().c_str(), 0755);
+    const std::string name = folder.File("secret.txt", Bytes("secret"));
+    ASSERT_EQ(chmod(name.c_str(), 0200), 0);
+    int results[2];
+    ASSERT_EQ(pipe(results), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0)
+            _exit(2);
+        char result[kDigestTextSize];
+        ComputeFileDigestText(name.c_str(), result);
+        const ssize_t written = write(results[1], result, std::strlen(result));
+        _exit(written > 0 ? 0 : 3);
+    }
+    close(results[1]);
+    char result[kDigestTextSize + 1] = {};
+    const ssize_t n = read(results[0], result, kDigestTextSize);
+    close(results[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(std::string(result, n > 0 ? n : 0), kInvalidName);
+}
+#endif
 
 TEST(FileDigest, ReadErrorShowsFailureNotAPartialDigest)
 {

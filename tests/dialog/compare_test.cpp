@@ -144,8 +144,7 @@ TEST(Compare, OutcomesInTheMessageBox)
         EXPECT_EQ(outcome.text, c.match ? PELORIN_TEXT_VALUES_MATCH : PELORIN_TEXT_VALUES_DIFFER) << c.what;
         EXPECT_EQ(outcome.caption, "") << c.what;
         EXPECT_EQ(outcome.icon, c.match ? Icon::kInformation : Icon::kError) << c.what;
-        PostMessageA(pelorin.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
-        EXPECT_EQ(pelorin.WaitForExit(), 1u);
+        EXPECT_EQ(pelorin.Close(), 1u);
     }
 }
 
@@ -188,8 +187,7 @@ TEST(Compare, ReferenceFieldKeeps32LowerCaseCharacters)
     EXPECT_EQ(driver::WindowText(GetDlgItem(box, 0xFFFF)), PELORIN_TEXT_VALUES_DIFFER);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(pelorin.WaitUntilOwnedDialogsAreGone());
-    PostMessageA(pelorin.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(pelorin.WaitForExit(), 1u);
+    EXPECT_EQ(pelorin.Close(), 1u);
 }
 
 } // namespace

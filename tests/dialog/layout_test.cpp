@@ -179,8 +179,7 @@ TEST(Layout, ExitButtonAndCloseBoxEndWithCodeOne)
     {
         Pelorin pelorin;
         ASSERT_TRUE(pelorin.Start(""));
-        PostMessageA(pelorin.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
-        EXPECT_EQ(pelorin.WaitForExit(), 1u) << "close box";
+        EXPECT_EQ(pelorin.Close(), 1u) << "close box";
     }
 }
 

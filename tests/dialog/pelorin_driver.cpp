@@ -221,6 +221,12 @@ DWORD Pelorin::WaitForExit(DWORD milliseconds) const
     return code;
 }
 
+DWORD Pelorin::Close() const
+{
+    PostMessageA(dialog_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return WaitForExit();
+}
+
 void BringToFront(HWND window)
 {
     SetForegroundWindow(window);

@@ -51,6 +51,9 @@ public:
 
     // The exit code once the process has ended, STILL_ACTIVE if it has not.
     DWORD WaitForExit(DWORD milliseconds = kPatience) const;
+    // Closes the window with its close box; the exit code.
+    DWORD Close() const;
+    HANDLE Process() const { return info_.hProcess; }
 
 private:
     PROCESS_INFORMATION info_ = {};
@@ -62,6 +65,11 @@ void BringToFront(HWND window);
 void PressKey(WORD key);
 void PressChord(WORD modifier, WORD key);
 void TypeText(const std::string& text);
+
+inline std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
 
 // Text of a window (cross-process), in the ANSI code page.
 std::string WindowText(HWND window);

@@ -19,17 +19,7 @@ const std::string kReadFailed = PELORIN_TEXT_READ_FAILED;
 const std::string kMatch = PELORIN_TEXT_VALUES_MATCH;
 const std::string kDiffer = PELORIN_TEXT_VALUES_DIFFER;
 
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
-// Closes the program with its close box and expects the exit code of a normal close.
-void CloseNormally(const Pelorin& pelorin)
-{
-    PostMessageA(pelorin.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(pelorin.WaitForExit(), 1u);
-}
+using driver::Quoted;
 
 class PelorinWindow : public ::testing::Test {
 protected:
@@ -90,7 +80,7 @@ TEST_F(PelorinWindow, CommandLineTails)
         const std::string expected =
             !c.shownValue.empty() || c.shownName.empty() ? c.shownValue : driver::OracleFileDigest(c.shownName);
         EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), expected) << c.what;
-        CloseNormally(pelorin);
+        EXPECT_EQ(pelorin.Close(), 1u);
     }
 }
 
@@ -141,7 +131,7 @@ TEST_F(PelorinWindow, TypedNameThenCalculate)
     pelorin.SetText(IDC_FILE_NAME, Quoted(name));
     pelorin.Click(IDC_CALCULATE);
     EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), kInvalidName);
-    CloseNormally(pelorin);
+    EXPECT_EQ(pelorin.Close(), 1u);
 }
 
 // The real file-open dialog: its file-name box is the combo box 0x47C.
@@ -175,7 +165,7 @@ TEST_F(PelorinWindow, FileChosenInTheOpenDialog)
     ASSERT_TRUE(pelorin.WaitUntilOwnedDialogsAreGone());
     EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), missing);
     EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), kInvalidName);
-    CloseNormally(pelorin);
+    EXPECT_EQ(pelorin.Close(), 1u);
 }
 
 } // namespace
