@@ -9,7 +9,7 @@ packages=(
     wine wine32:i386
     locales
     xvfb xauth x11-apps imagemagick fonts-wqy-zenhei fonts-wine
-    python3 python3-xlib python3-pefile
+    python3 python3-xlib python3-pefile python3-fusepy fuse3
 )
 
 sudo_cmd=()

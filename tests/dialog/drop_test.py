@@ -69,7 +69,7 @@ class Drop(unittest.TestCase):
         wine(PROBE, '--close')
         self.assertEqual(self.pelorin.wait(timeout=30), 1)
 
-    def test_one_file_then_three_then_a_folder(self):
+    def test_one_file_then_three_then_chinese_then_a_folder(self):
         first = self.file('first file.bin', os.urandom(70001))
         second = self.file('second.txt', b'second')
         third = self.file('third.txt', b'third')
@@ -82,6 +82,11 @@ class Drop(unittest.TestCase):
         self.assertEqual(drop(second, third, first), 0)
         self.assertEqual(wait_for_fields(windows_path(second)),
                          (windows_path(second), hashlib.md5(b'second').hexdigest()))
+
+        chinese = self.file('中文 文件.txt', b'chinese')
+        self.assertEqual(drop(chinese), 0)
+        self.assertEqual(wait_for_fields(windows_path(chinese)),
+                         (windows_path(chinese), hashlib.md5(b'chinese').hexdigest()))
 
         folder = os.path.join(self.folder.name, 'a folder')
         os.mkdir(folder)
