@@ -5,6 +5,7 @@ usage: drop_test.py PELORIN.EXE WINDOW-PROBE.EXE   (needs DISPLAY and the projec
 """
 import hashlib
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -50,12 +51,13 @@ def drop(*paths):
 class Drop(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory(prefix='pelorin-drop-')
-        self.pelorin = subprocess.Popen([WINE_RUN, PELORIN], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.pelorin = subprocess.Popen([WINE_RUN, PELORIN], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        start_new_session=True)
         self.assertEqual(fields(), ('', ''))
 
     def tearDown(self):
         if self.pelorin.poll() is None:
-            self.pelorin.kill()
+            os.killpg(self.pelorin.pid, signal.SIGKILL)
         self.pelorin.wait()
         self.folder.cleanup()
 
@@ -70,13 +72,14 @@ class Drop(unittest.TestCase):
         self.assertEqual(self.pelorin.wait(timeout=30), 1)
 
     def test_one_file_then_three_then_chinese_then_a_folder(self):
-        first = self.file('first file.bin', os.urandom(70001))
+        first_content = os.urandom(70001)
+        first = self.file('first file.bin', first_content)
         second = self.file('second.txt', b'second')
         third = self.file('third.txt', b'third')
 
         self.assertEqual(drop(first), 0)
         self.assertEqual(wait_for_fields(windows_path(first)),
-                         (windows_path(first), hashlib.md5(open(first, 'rb').read()).hexdigest()))
+                         (windows_path(first), hashlib.md5(first_content).hexdigest()))
 
         # Of three dropped files only the first counts.
         self.assertEqual(drop(second, third, first), 0)
