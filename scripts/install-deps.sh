@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ git
+    cmake ninja-build g++ git clang libclang-rt-14-dev valgrind strace
     googletest libssl-dev
     mingw-w64 g++-mingw-w64-i686-posix
     wine wine32:i386

@@ -37,5 +37,13 @@ for preset in host host-sanitize windows; do
         status=1
     fi
 done
+echo "=== fuzz"
+if ./scripts/fuzz.sh "${PELORIN_FUZZ_SECONDS:-60}"; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1))
+    status=1
+fi
+
 echo "test executables: $passed passed, $failed failed"
 exit $status

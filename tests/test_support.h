@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -47,10 +48,12 @@ inline std::vector<std::uint8_t> LcgMessage(std::size_t length)
 }
 
 // A fresh folder for one test's files, removed with everything in it at the end.
+// Its name is the process's own, so that test programs can run side by side.
 class ScratchFolder {
 public:
     explicit ScratchFolder(const std::string& name)
-        : path_(std::filesystem::temp_directory_path() / ("pelorin-" + name))
+        : path_(std::filesystem::temp_directory_path() /
+                ("pelorin-" + name + "-" + std::to_string(std::random_device()() % 1000000)))
     {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
