@@ -107,7 +107,7 @@ Pelorin::~Pelorin()
     }
 }
 
-bool Pelorin::Start(const std::string& tail, const std::string& path)
+bool Pelorin::Start(const std::string& tail, const std::string& path, DWORD patience)
 {
     std::string commandLine = "\"" + path + "\"";
     if (!tail.empty())
@@ -119,7 +119,7 @@ bool Pelorin::Start(const std::string& tail, const std::string& path)
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_))
         return false;
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < kPatience) {
+    while (GetTickCount() - start < patience) {
         dialog_ = FindDialog(info_.dwProcessId, nullptr);
         if (dialog_ != nullptr)
             return true;

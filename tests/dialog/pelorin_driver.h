@@ -28,7 +28,7 @@ public:
     Pelorin& operator=(const Pelorin&) = delete;
 
     // Starts "<path>" tail and waits for the main window; false if none appears.
-    bool Start(const std::string& tail, const std::string& path = PelorinPath());
+    bool Start(const std::string& tail, const std::string& path = PelorinPath(), DWORD patience = kPatience);
     HWND Dialog() const { return dialog_; }
     HWND Control(int id) const { return GetDlgItem(dialog_, id); }
     DWORD ThreadId() const { return info_.dwThreadId; }

@@ -1,0 +1,155 @@
+// Slow: a file over 4 GiB through the window, and one window used a thousand times.
+#include "pelorin_driver.h"
+#include "resources/resource.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <string>
+#include <vector>
+
+using driver::Pelorin;
+
+namespace {
+
+struct ResourceCounts {
+    DWORD handles;
+    DWORD windows;
+    DWORD userObjects;
+    DWORD gdiObjects;
+};
+
+// The system's handle table, as Wine gives it (its GetProcessHandleCount says 0).
+DWORD HandlesOf(DWORD processId)
+{
+    struct Entry {
+        ULONG processId;
+        BYTE type;
+        BYTE flags;
+        USHORT handle;
+        PVOID object;
+        ACCESS_MASK access;
+    };
+    typedef LONG(WINAPI * QuerySystemInformation)(ULONG, PVOID, ULONG, PULONG);
+    const auto query = reinterpret_cast<QuerySystemInformation>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    static std::vector<BYTE> table(1 << 22);
+    ULONG length = 0;
+    const ULONG kSystemHandleInformation = 16;
+    if (query == nullptr || query(kSystemHandleInformation, table.data(), static_cast<ULONG>(table.size()), &length) != 0)
+        return 0;
+    const ULONG count = *reinterpret_cast<ULONG*>(table.data());
+    const Entry* entries = reinterpret_cast<const Entry*>(table.data() + sizeof(ULONG_PTR));
+    DWORD mine = 0;
+    for (ULONG i = 0; i < count; ++i)
+        mine += entries[i].processId == processId;
+    return mine;
+}
+
+BOOL CALLBACK CountWindow(HWND window, LPARAM lParam)
+{
+    auto* counting = reinterpret_cast<std::pair<DWORD, DWORD>*>(lParam);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId == counting->first) {
+        ++counting->second;
+        EnumChildWindows(window, CountWindow, lParam);
+    }
+    return TRUE;
+}
+
+ResourceCounts CountsOf(const Pelorin& pelorin)
+{
+    ResourceCounts counts = {};
+    const DWORD processId = GetProcessId(pelorin.Process());
+    GetProcessHandleCount(pelorin.Process(), &counts.handles);
+    counts.handles = std::max(counts.handles, HandlesOf(processId));
+    std::pair<DWORD, DWORD> counting(processId, 0);
+    EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&counting));
+    counts.windows = counting.second;
+    counts.userObjects = GetGuiResources(pelorin.Process(), GR_USEROBJECTS);
+    counts.gdiObjects = GetGuiResources(pelorin.Process(), GR_GDIOBJECTS);
+    return counts;
+}
+
+TEST(LongRun, FileOver4GiB)
+{
+    // A sparse file: 4 GiB + 506 zero bytes, then "Pelorin".
+    test_support::ScratchFolder folder("window-large");
+    const std::string name = folder.Path("sparse.bin");
+    HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = (LONGLONG(1) << 32) + 506;
+    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+    DWORD written = 0;
+    WriteFile(file, "Pelorin", 7, &written, nullptr);
+    CloseHandle(file);
+    ASSERT_EQ(written, 7u);
+
+    Pelorin pelorin;
+    ASSERT_TRUE(pelorin.Start(driver::Quoted(name), driver::PelorinPath(), 600000));
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), "f7d141bfea2eede34adb5c8be51faa40"); // md5sum's
+    EXPECT_EQ(pelorin.Close(), 1u);
+}
+
+TEST(LongRun, AThousandDigestsAndComparisonsInOneWindow)
+{
+    test_support::ScratchFolder folder("endurance");
+    std::vector<std::string> names;
+    std::vector<std::string> digests;
+    for (std::size_t size : {0, 1, 513, 4096, 70000, 1 << 20}) {
+        names.push_back(folder.File("file-" + std::to_string(size), test_support::LcgMessage(size)));
+        digests.push_back(driver::OracleFileDigest(names.back()));
+    }
+    Pelorin pelorin;
+    ASSERT_TRUE(pelorin.Start(""));
+    ResourceCounts warm = {};
+    const int kRounds = 1000;
+    int wrong = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::size_t which = round % names.size();
+        pelorin.SetText(IDC_FILE_NAME, names[which]);
+        if (!pelorin.Text(IDC_MD5_VALUE).empty())
+            ++wrong;
+        pelorin.Click(IDC_CALCULATE);
+        if (pelorin.Text(IDC_MD5_VALUE) != digests[which])
+            ++wrong;
+        pelorin.Paste(IDC_REFERENCE, round % 2 ? digests[which] : digests[(which + 1) % names.size()]);
+        pelorin.PostClick(IDC_COMPARE);
+        HWND box = pelorin.WaitForOwnedDialog();
+        ASSERT_NE(box, nullptr) << "round " << round;
+        const std::string expected = round % 2 || digests[which] == digests[(which + 1) % names.size()]
+                                         ? "MD5 \xD0\xA3\xD1\xE9\xD6\xB5\xD3\xEB\xB2\xCE\xD5\xD5\xD6\xB5\xCF\xE0\xCD\xAC\xA3\xA1"
+                                         : "MD5 \xD0\xA3\xD1\xE9\xD6\xB5\xD3\xEB\xB2\xCE\xD5\xD5\xD6\xB5\xB2\xBB\xCD\xAC\xA3\xA1";
+        if (driver::WindowText(GetDlgItem(box, 0xFFFF)) != expected)
+            ++wrong;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(pelorin.WaitUntilOwnedDialogsAreGone()) << "round " << round;
+        pelorin.SetText(IDC_REFERENCE, "");
+        if (round == 49)
+            warm = CountsOf(pelorin);
+    }
+    const ResourceCounts last = CountsOf(pelorin);
+    for (const auto& [when, counts] : {std::make_pair(50, warm), std::make_pair(kRounds, last)})
+        std::printf("after %d rounds: %lu handles, %lu windows, %lu USER and %lu GDI objects (GetGuiResources)\n",
+                    when, counts.handles, counts.windows, counts.userObjects, counts.gdiObjects);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(warm.handles, 0u) << "no handle count to be had";
+    EXPECT_LE(last.handles, warm.handles + 4);
+    EXPECT_LE(last.windows, warm.windows);
+    EXPECT_LE(last.userObjects, warm.userObjects + 4);
+    EXPECT_LE(last.gdiObjects, warm.gdiObjects + 4);
+    // Every digest is still right at the end.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        pelorin.SetText(IDC_FILE_NAME, names[i]);
+        pelorin.Click(IDC_CALCULATE);
+        EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), digests[i]);
+    }
+    EXPECT_EQ(pelorin.Close(), 1u);
+}
+
+} // namespace
