@@ -32,6 +32,7 @@ if [ "${1:-}" = --on-virtual-display ]; then
     name_argument "$@"
     ./scripts/wine-run.sh "$exe" "${args[@]}" >/dev/null 2>&1 &
     pelorin=$!
+    sleep 2 # let Pelorin bring up Wine's desktop before the probe starts
     fields=$(./scripts/wine-run.sh "$probe" 2>/dev/null | iconv -f GBK -t UTF-8 | tr -d '\r')
     sleep 1 # let the window paint
     import -window root -trim +repage "$screenshot"

@@ -53,6 +53,7 @@ class Drop(unittest.TestCase):
         self.folder = tempfile.TemporaryDirectory(prefix='pelorin-drop-')
         self.pelorin = subprocess.Popen([WINE_RUN, PELORIN], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                         start_new_session=True)
+        time.sleep(2)  # let Pelorin bring up Wine's desktop before the probe starts
         self.assertEqual(fields(), ('', ''))
 
     def tearDown(self):
