@@ -33,6 +33,19 @@ bool IsRegularFile(std::FILE* stream)
 #endif
 }
 
+// Opening a FIFO on Linux waits for a writer, so its type is looked at before
+// the open too (Windows opens pipes and devices at once).
+bool NamesSomethingElseThanAFile(const char* name)
+{
+#if defined(_WIN32)
+    (void)name;
+    return false;
+#else
+    struct stat status;
+    return stat(name, &status) == 0 && !S_ISREG(status.st_mode);
+#endif
+}
+
 void RenderDigestText(const std::uint8_t digest[16], char* text)
 {
     static const char kHexDigits[] = "0123456789abcdef";
@@ -44,19 +57,6 @@ void RenderDigestText(const std::uint8_t digest[16], char* text)
 }
 
 } // namespace
-
-// Opening a FIFO on Linux waits for a writer, so its type is looked at before
-// the open too (Windows opens pipes and devices at once).
-static bool NamesSomethingElseThanAFile(const char* name)
-{
-#if defined(_WIN32)
-    (void)name;
-    return false;
-#else
-    struct stat status;
-    return stat(name, &status) == 0 && !S_ISREG(status.st_mode);
-#endif
-}
 
 void ComputeFileDigestText(const char* name, char* result)
 {
