@@ -1,4 +1,4 @@
-// The live window against its template's specification: caption, styles,
+// The live window against its template: caption, styles,
 // font, controls, tab order, access keys and the ways to close it.
 #include "pelorin_driver.h"
 #include "resources/resource.h"
@@ -12,7 +12,7 @@ using driver::Pelorin;
 
 namespace {
 
-struct ControlSpec {
+struct ControlLayout {
     int id;
     const char* className;
     const char* text; // nullptr for pictures
@@ -20,7 +20,7 @@ struct ControlSpec {
     DWORD style;                  // besides WS_CHILD and WS_VISIBLE
 };
 
-const ControlSpec kControls[] = {
+const ControlLayout kControls[] = {
     {IDOK, "Button", "\xCD\xCB\xB3\xF6(&X)", 270, 82, 50, 17, BS_DEFPUSHBUTTON | WS_TABSTOP},
     {IDC_CALCULATE, "Button", "\xBC\xC6\xCB\xE3(&A)", 270, 38, 50, 17, BS_PUSHBUTTON | WS_TABSTOP},
     {IDC_MD5_VALUE, "Edit", "", 8, 47, 251, 12, ES_READONLY | ES_LOWERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
@@ -118,28 +118,28 @@ TEST(Layout, ControlsInTemplateOrder)
     Pelorin pelorin;
     ASSERT_TRUE(pelorin.Start(""));
     HWND child = GetWindow(pelorin.Dialog(), GW_CHILD);
-    for (const ControlSpec& spec : kControls) {
+    for (const ControlLayout& wanted : kControls) {
         ASSERT_NE(child, nullptr);
-        const std::string what = spec.text ? spec.text : "picture";
+        const std::string what = wanted.text ? wanted.text : "picture";
         char className[32] = {};
         GetClassNameA(child, className, sizeof className);
-        EXPECT_EQ(lstrcmpiA(className, spec.className), 0) << what << ": " << className;
-        EXPECT_EQ(GetDlgCtrlID(child), spec.id) << what;
+        EXPECT_EQ(lstrcmpiA(className, wanted.className), 0) << what << ": " << className;
+        EXPECT_EQ(GetDlgCtrlID(child), wanted.id) << what;
         // The dialog manager draws an edit control's border as a client edge.
-        const bool isEdit = lstrcmpiA(spec.className, "Edit") == 0;
+        const bool isEdit = lstrcmpiA(wanted.className, "Edit") == 0;
         const DWORD style = GetWindowLongA(child, GWL_STYLE);
-        const DWORD expectedStyle = (isEdit ? spec.style & ~WS_BORDER : spec.style) | WS_CHILD | WS_VISIBLE;
+        const DWORD expectedStyle = (isEdit ? wanted.style & ~WS_BORDER : wanted.style) | WS_CHILD | WS_VISIBLE;
         EXPECT_EQ(style, expectedStyle) << what << std::hex << " style " << style;
         if (isEdit)
             EXPECT_NE(GetWindowLongA(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0) << what;
-        if (spec.text)
-            EXPECT_EQ(driver::WindowText(child), spec.text);
+        if (wanted.text)
+            EXPECT_EQ(driver::WindowText(child), wanted.text);
 
-        const RECT expected = units.ToPixels(spec.left, spec.top, spec.width, spec.height);
+        const RECT expected = units.ToPixels(wanted.left, wanted.top, wanted.width, wanted.height);
         const RECT actual = ClientRectOf(child, pelorin.Dialog());
         EXPECT_EQ(actual.left, expected.left) << what;
         EXPECT_EQ(actual.top, expected.top) << what;
-        if (spec.text) {
+        if (wanted.text) {
             EXPECT_EQ(actual.right, expected.right) << what;
             EXPECT_EQ(actual.bottom, expected.bottom) << what;
         } else {
