@@ -182,11 +182,7 @@ TEST(Compare, ReferenceFieldKeeps32LowerCaseCharacters)
 
     // Alt+C presses Compare.
     driver::PressChord(VK_MENU, 'C');
-    HWND box = pelorin.WaitForOwnedDialog();
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(driver::WindowText(GetDlgItem(box, 0xFFFF)), PELORIN_TEXT_VALUES_DIFFER);
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(pelorin.WaitUntilOwnedDialogsAreGone());
+    EXPECT_EQ(pelorin.AnswerMessageBox(), PELORIN_TEXT_VALUES_DIFFER);
     EXPECT_EQ(pelorin.Close(), 1u);
 }
 

@@ -129,12 +129,7 @@ TEST_F(Hardening, ChineseNameInTheOpenDialog)
     const std::string chinese = File(kChineseName, "chinese");
     Pelorin pelorin;
     ASSERT_TRUE(pelorin.Start(""));
-    pelorin.PostClick(IDC_BROWSE);
-    HWND open = pelorin.WaitForOwnedDialog();
-    ASSERT_NE(open, nullptr);
-    SendMessageA(GetDlgItem(open, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chinese.c_str()));
-    PostMessageA(open, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(pelorin.WaitUntilOwnedDialogsAreGone());
+    ASSERT_TRUE(pelorin.ChooseInOpenDialog(chinese));
     EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), chinese);
     EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(chinese));
     EXPECT_EQ(pelorin.Close(), 1u);
@@ -231,13 +226,8 @@ TEST_F(Hardening, AwkwardReferences)
         pelorin.Paste(IDC_REFERENCE, c.pasted);
         EXPECT_EQ(pelorin.Text(IDC_REFERENCE), c.kept);
         pelorin.PostClick(IDC_COMPARE);
-        HWND box = pelorin.WaitForOwnedDialog();
-        ASSERT_NE(box, nullptr) << c.pasted;
-        EXPECT_EQ(driver::WindowText(GetDlgItem(box, 0xFFFF)),
-                  c.match ? PELORIN_TEXT_VALUES_MATCH : PELORIN_TEXT_VALUES_DIFFER)
+        EXPECT_EQ(pelorin.AnswerMessageBox(), c.match ? PELORIN_TEXT_VALUES_MATCH : PELORIN_TEXT_VALUES_DIFFER)
             << c.pasted;
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-        ASSERT_TRUE(pelorin.WaitUntilOwnedDialogsAreGone());
         EXPECT_EQ(pelorin.Close(), 1u);
     }
 }

@@ -1,4 +1,5 @@
 // Slow: a file over 4 GiB through the window, and one window used a thousand times.
+#include "checksum/checksum.h"
 #include "pelorin_driver.h"
 #include "resources/resource.h"
 #include "test_support.h"
@@ -120,15 +121,9 @@ TEST(LongRun, AThousandDigestsAndComparisonsInOneWindow)
             ++wrong;
         pelorin.Paste(IDC_REFERENCE, round % 2 ? digests[which] : digests[(which + 1) % names.size()]);
         pelorin.PostClick(IDC_COMPARE);
-        HWND box = pelorin.WaitForOwnedDialog();
-        ASSERT_NE(box, nullptr) << "round " << round;
-        const std::string expected = round % 2 || digests[which] == digests[(which + 1) % names.size()]
-                                         ? "MD5 \xD0\xA3\xD1\xE9\xD6\xB5\xD3\xEB\xB2\xCE\xD5\xD5\xD6\xB5\xCF\xE0\xCD\xAC\xA3\xA1"
-                                         : "MD5 \xD0\xA3\xD1\xE9\xD6\xB5\xD3\xEB\xB2\xCE\xD5\xD5\xD6\xB5\xB2\xBB\xCD\xAC\xA3\xA1";
-        if (driver::WindowText(GetDlgItem(box, 0xFFFF)) != expected)
+        const bool match = round % 2 || digests[which] == digests[(which + 1) % names.size()];
+        if (pelorin.AnswerMessageBox() != (match ? PELORIN_TEXT_VALUES_MATCH : PELORIN_TEXT_VALUES_DIFFER))
             ++wrong;
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-        ASSERT_TRUE(pelorin.WaitUntilOwnedDialogsAreGone()) << "round " << round;
         pelorin.SetText(IDC_REFERENCE, "");
         if (round == 49)
             warm = CountsOf(pelorin);

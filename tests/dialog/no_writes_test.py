@@ -26,8 +26,13 @@ OPEN = re.compile(r'^\d+\s+(open|openat)\((?:AT_FDCWD, |\d+, )?"([^"]*)", ([^,)]
 CALL_PATH = re.compile(r'"([^"]*)"')
 
 
+def in_wine_env(command, **kwargs):
+    """Runs a shell command in the project's Wine environment."""
+    return subprocess.run(['bash', '-c', '. "%s/scripts/wine-env.sh" && %s' % (ROOT, command)], **kwargs)
+
+
 def wine_env():
-    out = subprocess.run(['bash', '-c', '. "%s/scripts/wine-env.sh" && env' % ROOT], capture_output=True, text=True)
+    out = in_wine_env('env', capture_output=True, text=True)
     return dict(line.split('=', 1) for line in out.stdout.splitlines() if '=' in line)
 
 
@@ -60,8 +65,7 @@ class NoWrites(unittest.TestCase):
 
         # A fresh Wine server under strace. Pelorin itself is not traced: under ptrace
         # its start can stall, and its file requests reach the server anyway.
-        subprocess.run(['bash', '-c', '. "%s/scripts/wine-env.sh" && wineserver -k; wineserver -w' % ROOT],
-                       capture_output=True)
+        in_wine_env('wineserver -k; wineserver -w', capture_output=True)
         trace = ['strace', '-f', '-qq', '-e', 'trace=%file', '-o']
         server = subprocess.Popen(['bash', '-c', '. "%s/scripts/wine-env.sh" && exec %s %s wineserver -f -p0'
                                    % (ROOT, ' '.join(trace), os.path.join(traces, 'server'))],
@@ -85,7 +89,7 @@ class NoWrites(unittest.TestCase):
             probe('--close')
             self.assertEqual(pelorin.wait(timeout=60), 1)
         finally:
-            subprocess.run(['bash', '-c', '. "%s/scripts/wine-env.sh" && wineserver -k' % ROOT], capture_output=True)
+            in_wine_env('wineserver -k', capture_output=True)
             for process in (pelorin, server):
                 if process is not None:
                     try:

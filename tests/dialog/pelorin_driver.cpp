@@ -1,5 +1,7 @@
 #include "pelorin_driver.h"
 
+#include "resources/resource.h"
+
 #include <wincrypt.h>
 
 #include <cstdio>
@@ -196,6 +198,29 @@ bool Pelorin::WaitUntilOwnedDialogsAreGone(DWORD milliseconds) const
         Sleep(20);
     } while (GetTickCount() - start < milliseconds);
     return false;
+}
+
+bool Pelorin::ChooseInOpenDialog(const std::string& name) const
+{
+    PostClick(IDC_BROWSE);
+    HWND open = WaitForOwnedDialog();
+    if (open == nullptr)
+        return false;
+    SendMessageA(GetDlgItem(open, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    PostMessageA(open, WM_COMMAND, IDOK, 0);
+    return WaitUntilOwnedDialogsAreGone();
+}
+
+std::string Pelorin::AnswerMessageBox() const
+{
+    HWND box = WaitForOwnedDialog();
+    if (box == nullptr)
+        return "no message box";
+    const std::string text = WindowText(GetDlgItem(box, 0xFFFF));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    if (!WaitUntilOwnedDialogsAreGone())
+        return "message box stays open";
+    return text;
 }
 
 HWND Pelorin::FocusedWindow() const

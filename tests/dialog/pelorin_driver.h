@@ -45,6 +45,11 @@ public:
     // A visible dialog box owned by the main window (message box, file-open dialog).
     HWND WaitForOwnedDialog(DWORD milliseconds = kPatience) const;
     bool WaitUntilOwnedDialogsAreGone(DWORD milliseconds = kPatience) const;
+    // Presses the browse button and chooses the name in the real file-open dialog,
+    // whose file-name box is the combo box 0x47C; false if the dialog never came or went.
+    bool ChooseInOpenDialog(const std::string& name) const;
+    // Waits for a message box, presses its OK button and returns its text.
+    std::string AnswerMessageBox() const;
     HWND FocusedWindow() const;
     // Presses Tab until the control has the focus; false if it never gets it.
     bool TabTo(int id) const;

@@ -134,7 +134,6 @@ TEST_F(PelorinWindow, TypedNameThenCalculate)
     EXPECT_EQ(pelorin.Close(), 1u);
 }
 
-// The real file-open dialog: its file-name box is the combo box 0x47C.
 TEST_F(PelorinWindow, FileChosenInTheOpenDialog)
 {
     const std::string chosen = File("chosen.dat", std::string(1025, 'c'));
@@ -147,12 +146,7 @@ TEST_F(PelorinWindow, FileChosenInTheOpenDialog)
         std::string expected;
     } cases[] = {{chosen, driver::OracleFileDigest(chosen)}, {missing, kInvalidName}};
     for (const auto& c : cases) {
-        pelorin.PostClick(IDC_BROWSE);
-        HWND open = pelorin.WaitForOwnedDialog();
-        ASSERT_NE(open, nullptr);
-        SendMessageA(GetDlgItem(open, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.typed.c_str()));
-        PostMessageA(open, WM_COMMAND, IDOK, 0);
-        ASSERT_TRUE(pelorin.WaitUntilOwnedDialogsAreGone());
+        ASSERT_TRUE(pelorin.ChooseInOpenDialog(c.typed));
         EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), c.typed);
         EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), c.expected) << c.typed;
     }

@@ -8,7 +8,7 @@ import sys
 import time
 import urllib.parse
 
-from Xlib import X, Xatom, display, protocol
+from Xlib import X, display, protocol
 
 TIMEOUT = 20
 
@@ -32,7 +32,7 @@ def send(d, target, message_type, data):
     d.flush()
 
 
-def next_client_message(d, source, message_type, deadline, uri_list):
+def next_client_message(d, message_type, deadline, uri_list):
     """Waits for a client message, answering selection requests meanwhile."""
     while time.time() < deadline:
         while d.pending_events():
@@ -74,13 +74,13 @@ def main():
     send(d, target, atom('XdndEnter'), [source.id, 5 << 24, uri_type, 0, 0])
     send(d, target, atom('XdndPosition'), [source.id, 0, (x << 16) | y, X.CurrentTime, atom('XdndActionCopy')])
     deadline = time.time() + TIMEOUT
-    status = next_client_message(d, source, atom('XdndStatus'), deadline, uri_list)
+    status = next_client_message(d, atom('XdndStatus'), deadline, uri_list)
     if status is None or not status.data[1][1] & 1:
         print('xdnd_drop: the window does not accept the drop', file=sys.stderr)
         send(d, target, atom('XdndLeave'), [source.id, 0, 0, 0, 0])
         return 1
     send(d, target, atom('XdndDrop'), [source.id, 0, X.CurrentTime, 0, 0])
-    finished = next_client_message(d, source, atom('XdndFinished'), deadline, uri_list)
+    finished = next_client_message(d, atom('XdndFinished'), deadline, uri_list)
     if finished is None:
         print('xdnd_drop: the drop was not finished', file=sys.stderr)
         return 1
