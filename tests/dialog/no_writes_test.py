@@ -8,7 +8,6 @@ usage: no_writes_test.py PELORIN.EXE WINDOW-PROBE.EXE   (needs DISPLAY)
 """
 import os
 import re
-import signal
 import subprocess
 import sys
 import tempfile
