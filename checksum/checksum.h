@@ -30,6 +30,12 @@ OutcomeIcon CompareOutcomeIcon(CompareOutcome outcome);
 // The file name from the command line, all zero until ExtractCommandLineFile runs.
 extern char g_szCmdLineFile[260];
 
+// The tail of a whole process command line: what follows the program's name
+// (quoted: up to the next quote; otherwise up to the first byte of 0x20 or less)
+// and the bytes 0x01 to 0x20 after it. Bytes count as unsigned, so a double-byte
+// character is never taken for a blank.
+const char* CommandLineTail(const char* commandLine);
+
 // The whole tail is one name: every double quote removed, cut to 259 characters.
 void ExtractCommandLineFile(const char* tail);
 

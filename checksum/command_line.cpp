@@ -28,6 +28,26 @@ int WholeCharacterLength(const char* text, int length)
 
 } // namespace
 
+const char* CommandLineTail(const char* commandLine)
+{
+    const char* p = commandLine;
+    if (*p == '"') {
+        // The second byte of a double-byte character is never a quote.
+        for (++p; *p != '\0' && *p != '"'; ++p) {
+            if (IsLeadByte(*p) && p[1] != '\0')
+                ++p;
+        }
+        if (*p == '"')
+            ++p;
+    } else {
+        while (static_cast<unsigned char>(*p) > 0x20)
+            ++p;
+    }
+    while (*p != '\0' && static_cast<unsigned char>(*p) <= 0x20)
+        ++p;
+    return p;
+}
+
 void ExtractCommandLineFile(const char* tail)
 {
     const int last = kFileNameSize - 1;

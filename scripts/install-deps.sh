@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ git clang libclang-rt-14-dev valgrind strace
     googletest libssl-dev
     mingw-w64 g++-mingw-w64-i686-posix
-    wine wine32:i386
+    wine wine32:i386 wine64
     locales
     xvfb xauth x11-apps imagemagick fonts-wqy-zenhei fonts-wine
     python3 python3-xlib python3-pefile python3-fusepy fuse3

@@ -1,6 +1,7 @@
 #!/bin/bash
-# Installs what is missing, builds every preset and runs every test:
-# natively, under AddressSanitizer and UndefinedBehaviorSanitizer, and under Wine.
+# Installs what is missing, builds every preset and runs every test: natively,
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and under Wine in a
+# 32-bit prefix and in a 64-bit one (WoW64).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -10,25 +11,41 @@ jobs=$(nproc)
 passed=0
 failed=0
 status=0
+mkdir -p build
 for preset in host host-sanitize windows; do
-    echo "=== $preset"
+    echo "=== build $preset"
     if ! cmake --preset "$preset" >"build-$preset.log" 2>&1 || ! cmake --build --preset "$preset" >>"build-$preset.log" 2>&1; then
         cat "build-$preset.log"
         echo "build of $preset failed"
-        status=1
-        continue
+        exit 1
     fi
     rm -f "build-$preset.log"
+done
+
+# Both Wine prefixes exist before any test starts: one made while tests run
+# makes them wait past their patience.
+for arch in win32 win64; do
+    PELORIN_WINEARCH=$arch ./scripts/wine-prefix.sh || exit 1
+done
+
+for preset in host host-sanitize windows windows-wow64; do
+    echo "=== test $preset"
     runner=()
-    if [ "$preset" = windows ]; then
+    case $preset in
+    windows) arch=win32 ;;
+    windows-wow64) arch=win64 ;;
+    *) arch= ;;
+    esac
+    if [ -n "$arch" ]; then
         # The window tests get a virtual display of their own, whatever display this shell has,
         # and a Wine server started on it.
-        (. scripts/wine-env.sh && wineserver -k) 2>/dev/null || true
-        runner=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
+        (export PELORIN_WINEARCH=$arch && . scripts/wine-env.sh && wineserver -k) 2>/dev/null || true
+        runner=(env PELORIN_WINEARCH=$arch xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
     fi
-    "${runner[@]}" ctest --preset "$preset" --parallel "$jobs" 2>&1 | tee "build/$preset/ctest.log"
+    log=build/ctest-$preset.log
+    "${runner[@]}" ctest --preset "$preset" --parallel "$jobs" 2>&1 | tee "$log"
     [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-    summary=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "build/$preset/ctest.log" | tail -1)
+    summary=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
     if [ -n "$summary" ]; then
         set -- $summary
         failed=$((failed + $1))

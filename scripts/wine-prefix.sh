@@ -1,5 +1,6 @@
 #!/bin/bash
-# Creates the project's Wine prefix once; safe to call from parallel tests.
+# Creates the project's Wine prefix (PELORIN_WINEARCH: win32 or win64) once;
+# safe to call from parallel tests.
 set -euo pipefail
 . "$(dirname "$0")/wine-env.sh"
 

@@ -49,6 +49,8 @@ inline std::vector<std::uint8_t> LcgMessage(std::size_t length)
 
 // A fresh folder for one test's files, removed with everything in it at the end.
 // Its name is the process's own, so that test programs can run side by side.
+// Names inside it stay the bytes they are given (code page 936 under Windows):
+// they are joined as text, never converted by std::filesystem.
 class ScratchFolder {
 public:
     explicit ScratchFolder(const std::string& name)
@@ -64,7 +66,7 @@ public:
 
     std::string File(const std::string& name, const std::vector<std::uint8_t>& bytes) const
     {
-        const std::string fullName = (path_ / name).string();
+        const std::string fullName = Path(name);
         std::FILE* file = std::fopen(fullName.c_str(), "wb");
         if (file != nullptr) {
             if (!bytes.empty())
@@ -73,11 +75,18 @@ public:
         }
         return fullName;
     }
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
+    std::string Path(const std::string& name) const
+    {
+#if defined(_WIN32)
+        return Folder() + "\\" + name;
+#else
+        return Folder() + "/" + name;
+#endif
+    }
     std::string Folder() const { return path_.string(); }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path path_; // of ASCII characters only
 };
 
 inline std::vector<std::uint8_t> Bytes(const std::string& text)

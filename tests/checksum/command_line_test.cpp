@@ -62,6 +62,36 @@ TEST(ExtractCommandLineFile, Cases)
     }
 }
 
+TEST(CommandLineTail, WholeCommandLines)
+{
+    const struct {
+        std::string commandLine;
+        std::string tail;
+        const char* what;
+    } cases[] = {
+        {"", "", "empty line"},
+        {"Pelorin.exe", "", "no tail"},
+        {"\"C:\\Tools\\Pelorin.exe\"", "", "quoted program, no tail"},
+        {"\"C:\\Tools\\Pelorin.exe\" C:\\a.txt", "C:\\a.txt", "quoted program"},
+        {"\"C:\\Tools\\Pelorin.exe\"C:\\a.txt", "C:\\a.txt", "nothing between the quote and the tail"},
+        {"\"C:\\Tools\\Pelorin.exe\" \"C:\\My Files\\a.txt\"", "\"C:\\My Files\\a.txt\"", "quoted name stays quoted"},
+        {"C:\\Tools\\Pelorin.exe C:\\a.txt", "C:\\a.txt", "unquoted program"},
+        {"C:\\My Tools\\Pelorin.exe a.txt", "Tools\\Pelorin.exe a.txt", "an unquoted program ends at its first blank"},
+        {"Pelorin.exe\t\x01\x1F \t C:\\a.txt \t", "C:\\a.txt \t", "tabs and control bytes skipped, trailing kept"},
+        {"Pelorin.exe    ", "", "only blanks after the program"},
+        {"\"C:\\Tools\\Pelorin.exe", "", "quote never closed"},
+        {"\"\" a.txt", "a.txt", "empty quoted program"},
+        {"\"C:\\a\"b\\Pelorin.exe\" x", "b\\Pelorin.exe\" x", "the program ends at the second quote"},
+        // 工具 is B9 A4 BE DF: bytes from 0x80 up are not blanks.
+        {"D:\\\xB9\xA4\xBE\xDF\\Pelorin.exe C:\\a.txt", "C:\\a.txt", "unquoted program in a Chinese folder"},
+        {"\"D:\\\xB9\xA4\xBE\xDF\\Pelorin.exe\" \xD6\xD0\xCE\xC4.txt", "\xD6\xD0\xCE\xC4.txt", "Chinese name"},
+        {"Pelorin.exe \xA1\xA1x", "\xA1\xA1x", "a full-width blank is a character, not a blank"},
+        {"Pelorin.exe \x80\xFF", "\x80\xFF", "high bytes at the start of the tail"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(CommandLineTail(c.commandLine.c_str())), c.tail) << c.what;
+}
+
 // A long name followed by a short one leaves nothing of the first behind.
 TEST(ExtractCommandLineFile, LaterCallReplacesTheWholeName)
 {

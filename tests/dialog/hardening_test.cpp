@@ -93,6 +93,43 @@ TEST_F(Hardening, CommandLineTails)
     }
 }
 
+// The tail is cut from the whole command line by the program itself.
+TEST_F(Hardening, WholeCommandLines)
+{
+    const std::string plain = File("plain.txt", "plain");
+    const std::string chinese = File(kChineseName, "chinese");
+    // 工具: a folder whose name has bytes from 0x80 up, holding a copy of the program.
+    const std::string tools = folder_->Path("\xB9\xA4\xBE\xDF");
+    CreateDirectoryA(tools.c_str(), nullptr);
+    const std::string copy = tools + "\\Pelorin.exe";
+    ASSERT_TRUE(CopyFileA(driver::PelorinPath().c_str(), copy.c_str(), FALSE));
+    const std::string program = Quoted(driver::PelorinPath());
+
+    const struct {
+        std::string commandLine;
+        std::string folder;   // the working folder, if not the test's own
+        std::string shown;    // in the file-name field
+        std::string digestOf; // the file whose digest the value field shows; empty: none
+    } cases[] = {
+        {copy + " " + plain, "", plain, plain},
+        {Quoted(copy) + " " + plain, "", plain, plain},
+        {program + " " + kChineseName, folder_->Folder(), kChineseName, chinese},
+        {program + " plain.txt", folder_->Folder(), "plain.txt", plain},
+        {program + plain, "", plain, plain},
+        {program + Quoted(plain), "", plain, plain},
+        {program + "\t\x01\x1F \t" + plain, "", plain, plain},
+        {program + " \t", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        Pelorin pelorin;
+        ASSERT_TRUE(pelorin.StartCommandLine(c.commandLine, c.folder)) << c.commandLine << c.folder;
+        EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), c.shown) << c.commandLine;
+        EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), c.digestOf.empty() ? "" : driver::OracleFileDigest(c.digestOf))
+            << c.commandLine;
+        EXPECT_EQ(pelorin.Close(), 1u);
+    }
+}
+
 TEST_F(Hardening, TypedNames)
 {
     const std::string chinese = File(kChineseName, "chinese");

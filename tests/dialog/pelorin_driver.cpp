@@ -114,11 +114,17 @@ bool Pelorin::Start(const std::string& tail, const std::string& path, DWORD pati
     std::string commandLine = "\"" + path + "\"";
     if (!tail.empty())
         commandLine += " " + tail;
+    return StartCommandLine(commandLine, "", patience);
+}
+
+bool Pelorin::StartCommandLine(const std::string& commandLine, const std::string& folder, DWORD patience)
+{
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_))
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info_))
         return false;
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < patience) {

@@ -29,6 +29,8 @@ public:
 
     // Starts "<path>" tail and waits for the main window; false if none appears.
     bool Start(const std::string& tail, const std::string& path = PelorinPath(), DWORD patience = kPatience);
+    // Starts the whole command line as it stands, in `folder` if one is given.
+    bool StartCommandLine(const std::string& commandLine, const std::string& folder = "", DWORD patience = kPatience);
     HWND Dialog() const { return dialog_; }
     HWND Control(int id) const { return GetDlgItem(dialog_, id); }
     DWORD ThreadId() const { return info_.dwThreadId; }

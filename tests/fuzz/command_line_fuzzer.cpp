@@ -1,6 +1,6 @@
 // The command-line file name: always terminated, at most 259 characters, the
 // tail less its quotes, cut before 259 characters without splitting a
-// double-byte character of code page 936.
+// double-byte character of code page 936; and the tail of a whole command line.
 #include "checksum/checksum.h"
 
 #include <algorithm>
@@ -52,6 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (end == nullptr || end - g_szCmdLineFile > 259)
         std::abort();
     if (std::string(g_szCmdLineFile) != ExpectedName(std::string(tail.data())))
+        std::abort();
+
+    // The same bytes as a whole command line: its tail lies inside it and does
+    // not start with a blank or a control byte.
+    const char* cut = CommandLineTail(tail.data());
+    if (cut < tail.data() || cut > tail.data() + length ||
+        (*cut != '\0' && static_cast<unsigned char>(*cut) <= 0x20))
         std::abort();
     return 0;
 }
