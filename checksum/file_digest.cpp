@@ -1,4 +1,5 @@
 #include "checksum/checksum.h"
+#include "checksum/open_named_file.h"
 #include "checksum/time_slice.h"
 #include "digest/md5.h"
 
@@ -64,7 +65,7 @@ void ComputeFileDigestText(const char* name, char* result)
         CopyText(result, PELORIN_TEXT_INVALID_FILE_NAME);
         return;
     }
-    std::FILE* stream = std::fopen(name, "rb");
+    std::FILE* stream = OpenNamedFile(name);
     if (stream == nullptr) {
         CopyText(result, PELORIN_TEXT_INVALID_FILE_NAME);
         return;

@@ -14,25 +14,14 @@ import tempfile
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.join(HERE, '..', '..')
-WINE_RUN = os.path.join(ROOT, 'scripts', 'wine-run.sh')
+from window_scripting import ROOT, WINE_RUN, drop, in_wine_env, wine_env
+
 PELORIN = PROBE = None
 
 WRITE_FLAGS = re.compile(r'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND')
 CHANGES = re.compile(r'^\d+\s+(rename|renameat2?|unlink|unlinkat|rmdir|mkdir|mkdirat|creat|truncate|link|linkat|symlink|symlinkat)\(')
 OPEN = re.compile(r'^\d+\s+(open|openat)\((?:AT_FDCWD, |\d+, )?"([^"]*)", ([^,)]*)')
 CALL_PATH = re.compile(r'"([^"]*)"')
-
-
-def in_wine_env(command, **kwargs):
-    """Runs a shell command in the project's Wine environment."""
-    return subprocess.run(['bash', '-c', '. "%s/scripts/wine-env.sh" && %s' % (ROOT, command)], **kwargs)
-
-
-def wine_env():
-    out = in_wine_env('env', capture_output=True, text=True)
-    return dict(line.split('=', 1) for line in out.stdout.splitlines() if '=' in line)
 
 
 class NoWrites(unittest.TestCase):
@@ -81,9 +70,7 @@ class NoWrites(unittest.TestCase):
             self.assertIn(b'cmdline.txt', probe().stdout)
             self.assertIn(b'typed.txt', probe('--type', dos('typed.txt')).stdout)
             self.assertIn(b'browsed.txt', probe('--browse', dos('browsed.txt')).stdout)
-            drop = subprocess.run([sys.executable, os.path.join(HERE, 'xdnd_drop.py'),
-                                   'Pelorin - Brennick Software Inc.', os.path.join(files, 'dropped.txt')], timeout=60)
-            self.assertEqual(drop.returncode, 0)
+            self.assertEqual(drop(os.path.join(files, 'dropped.txt')), 0)
             self.assertTrue(probe('--compare', '0123').stdout)
             probe('--close')
             self.assertEqual(pelorin.wait(timeout=60), 1)

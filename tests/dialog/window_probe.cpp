@@ -4,6 +4,7 @@
 //   --browse NAME    choose NAME in the file-open dialog, then print
 //   --compare REF    write REF into the reference field, press Compare, print the message and dismiss it
 //   --close          close the window as its close box does
+//   --hold NAME      open NAME shared with nobody, print "held", keep it open until standard input ends
 #include "resources/resource.h"
 
 #include <windows.h>
@@ -66,6 +67,17 @@ int main(int argc, char** argv)
     const char* argument = argc > 2 ? argv[2] : "";
     if (std::strcmp(action, "--close") == 0) {
         PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    }
+    if (std::strcmp(action, "--hold") == 0) {
+        HANDLE file = CreateFileA(argument, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return 1;
+        std::printf("held\n");
+        std::fflush(stdout);
+        while (std::getchar() != EOF) {
+        }
+        CloseHandle(file);
         return 0;
     }
     if (std::strcmp(action, "--type") == 0) {

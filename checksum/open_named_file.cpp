@@ -1,0 +1,52 @@
+#include "checksum/open_named_file.h"
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdlib>
+
+namespace {
+
+typedef BOOL(WINAPI* DisableRedirection)(PVOID* saved);
+typedef BOOL(WINAPI* RevertRedirection)(PVOID saved);
+
+} // namespace
+
+// A 32-bit program on 64-bit Windows gets the file-system redirector's view:
+// System32's files are swapped for SysWOW64's. The redirector is turned off for
+// this one open, on this thread; the calls are looked up, since a Windows
+// without WoW64 may lack them.
+std::FILE* OpenNamedFile(const char* name)
+{
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    const DisableRedirection disable =
+        reinterpret_cast<DisableRedirection>(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection"));
+    const RevertRedirection revert =
+        reinterpret_cast<RevertRedirection>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection"));
+    PVOID saved = nullptr;
+    if (disable == nullptr || revert == nullptr || !disable(&saved))
+        return std::fopen(name, "rb");
+
+    // Nothing else runs while redirection is off: this thread cannot load
+    // system libraries correctly meanwhile.
+    _doserrno = 0;
+    std::FILE* stream = std::fopen(name, "rb");
+    const unsigned long error = _doserrno;
+    revert(saved);
+
+    // Some names exist only for a 32-bit program: the Sysnative alias, and
+    // SysWOW64's files that its file-open dialog lists under System32. Only
+    // such a name, found nowhere natively, is opened once more as the program
+    // sees it; any other failure stands, so a native file that exists is never
+    // replaced by its 32-bit stand-in.
+    if (stream == nullptr && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
+        stream = std::fopen(name, "rb");
+    return stream;
+}
+#else
+std::FILE* OpenNamedFile(const char* name)
+{
+    return std::fopen(name, "rb");
+}
+#endif

@@ -1,0 +1,11 @@
+#ifndef PELORIN_CHECKSUM_OPEN_NAMED_FILE_H
+#define PELORIN_CHECKSUM_OPEN_NAMED_FILE_H
+
+#include <cstdio>
+
+// Opens the file a name denotes for reading, in binary mode, as the system's
+// own programs see it: on 64-bit Windows, System32 is System32, not the
+// 32-bit stand-ins of SysWOW64. No stream when it cannot be opened.
+std::FILE* OpenNamedFile(const char* name);
+
+#endif

@@ -1,0 +1,72 @@
+"""Helpers for the scripts that drive the real Pelorin window from Linux: the
+project's Wine environment (PELORIN_WINEARCH picks the prefix), the window probe
+and X11 drops."""
+import os
+import signal
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
+WINE_RUN = os.path.join(ROOT, 'scripts', 'wine-run.sh')
+CAPTION = 'Pelorin - Brennick Software Inc.'
+INVALID_NAME = '文件名无效'
+
+
+def wine(*args, **kwargs):
+    return subprocess.run([WINE_RUN, *args], capture_output=True, timeout=60, **kwargs)
+
+
+def in_wine_env(command, **kwargs):
+    """Runs a shell command in the project's Wine environment."""
+    return subprocess.run(['bash', '-c', '. "%s/scripts/wine-env.sh" && %s' % (ROOT, command)], **kwargs)
+
+
+def wine_env():
+    out = in_wine_env('env', capture_output=True, text=True)
+    return dict(line.split('=', 1) for line in out.stdout.splitlines() if '=' in line)
+
+
+def windows_path(path):
+    return wine('winepath.exe', '-w', path).stdout.decode().strip()
+
+
+def drop(*paths):
+    """Drops Linux files on the window as a file manager does; 0 once the drop is finished."""
+    return subprocess.run([sys.executable, os.path.join(HERE, 'xdnd_drop.py'), CAPTION, *paths],
+                          timeout=60).returncode
+
+
+class Window:
+    """A running Pelorin, read and driven through the window probe."""
+
+    def __init__(self, pelorin, probe, *args):
+        self.probe = probe
+        self.process = subprocess.Popen([WINE_RUN, pelorin, *args], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, start_new_session=True)
+        time.sleep(2)  # let Pelorin bring up Wine's desktop before the probe starts
+
+    def fields(self, *action):
+        """The file name and MD5 value fields, after the probe's action if one is given."""
+        lines = wine(self.probe, *action).stdout.decode('gbk').splitlines() + ['', '']
+        return lines[0], lines[1]
+
+    def wait_for_fields(self, name, patience=20):
+        deadline = time.time() + patience
+        while time.time() < deadline:
+            shown = self.fields()
+            if shown[0].lower() == name.lower() and shown[1]:
+                return shown
+            time.sleep(0.2)
+        return self.fields()
+
+    def close(self):
+        """Closes the window with its close box; the exit code."""
+        wine(self.probe, '--close')
+        return self.process.wait(timeout=30)
+
+    def kill(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        self.process.wait()

@@ -1,0 +1,152 @@
+#!/usr/bin/python3
+"""The file a name denotes, in a 32-bit and in a 64-bit Wine prefix.
+
+On 64-bit Windows a 32-bit program sees System32 through the file-system
+redirector, which swaps System32's files for SysWOW64's. Pelorin digests the
+file the name denotes for the system's own programs, on every road. The oracle is
+the bytes of the prefix's own files, hashed here on Linux. PELORIN_WINEARCH
+tells which prefix the tests run in.
+
+usage: wow64_test.py PELORIN.EXE WINDOW-PROBE.EXE   (needs DISPLAY)
+"""
+import hashlib
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from window_scripting import INVALID_NAME, WINE_RUN, Window, drop, wine_env, windows_path
+
+PELORIN = PROBE = None
+WIN64 = os.environ.get('PELORIN_WINEARCH', 'win32') == 'win64'
+PREFIX = os.path.realpath(wine_env()['WINEPREFIX'])
+NATIVE = os.path.join(PREFIX, 'drive_c', 'windows', 'system32')
+WOW = os.path.join(PREFIX, 'drive_c', 'windows', 'syswow64')  # only in a 64-bit prefix
+
+DIFFERS = 'pelorin-differs.txt'
+NATIVE_ONLY = 'pelorin-native-only.txt'
+WOW_ONLY = 'pelorin-wow-only.txt'
+MISSING = 'pelorin-missing.txt'
+SYSTEM32 = 'C:\\Windows\\System32\\'
+SYSWOW64 = 'C:\\Windows\\SysWOW64\\'
+SYSNATIVE = 'C:\\Windows\\Sysnative\\'
+
+
+def digest_of(path):
+    """What the value field shows for the Linux file: its digest, or the failure text for None."""
+    if path is None:
+        return INVALID_NAME
+    with open(path, 'rb') as f:
+        return hashlib.md5(f.read()).hexdigest()
+
+
+class Redirection(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.fixtures = [(NATIVE, DIFFERS, b'System32, native'), (NATIVE, NATIVE_ONLY, b'only native')]
+        if WIN64:
+            cls.fixtures += [(WOW, DIFFERS, b'SysWOW64, 32-bit'), (WOW, WOW_ONLY, b'only 32-bit')]
+        for folder, name, content in cls.fixtures:
+            with open(os.path.join(folder, name), 'wb') as f:
+                f.write(content)
+        cls.scratch = tempfile.TemporaryDirectory(prefix='pelorin-wow64-')
+        cls.ordinary = os.path.join(cls.scratch.name, 'ordinary.txt')
+        with open(cls.ordinary, 'wb') as f:
+            f.write(b'ordinary')
+
+    @classmethod
+    def tearDownClass(cls):
+        for folder, name, _ in cls.fixtures:
+            os.remove(os.path.join(folder, name))
+        cls.scratch.cleanup()
+
+    def setUp(self):
+        self.window = None
+
+    def tearDown(self):
+        if self.window is not None:
+            self.window.kill()
+
+    def start(self, *args):
+        self.window = Window(PELORIN, PROBE, *args)
+        return self.window
+
+    def test_typed_names(self):
+        # name: the file shown in a 32-bit prefix, and in a 64-bit one (None: none)
+        cases = [
+            (SYSTEM32 + DIFFERS, os.path.join(NATIVE, DIFFERS), os.path.join(NATIVE, DIFFERS)),
+            (SYSWOW64 + DIFFERS, None, os.path.join(WOW, DIFFERS)),
+            (SYSNATIVE + DIFFERS, None, os.path.join(NATIVE, DIFFERS)),
+            (SYSTEM32 + NATIVE_ONLY, os.path.join(NATIVE, NATIVE_ONLY), os.path.join(NATIVE, NATIVE_ONLY)),
+            (SYSTEM32 + WOW_ONLY, None, os.path.join(WOW, WOW_ONLY)),
+            (SYSWOW64 + NATIVE_ONLY, None, None),
+            (SYSTEM32 + MISSING, None, None),
+            (SYSTEM32 + 'kernel32.dll', os.path.join(NATIVE, 'kernel32.dll'), os.path.join(NATIVE, 'kernel32.dll')),
+            (windows_path(self.ordinary), self.ordinary, self.ordinary),
+        ]
+        if WIN64:
+            self.assertNotEqual(digest_of(os.path.join(NATIVE, 'kernel32.dll')),
+                                digest_of(os.path.join(WOW, 'kernel32.dll')), 'the two views differ')
+        window = self.start()
+        for name, in_win32, in_win64 in cases:
+            with self.subTest(name=name):
+                self.assertEqual(window.fields('--type', name), (name, digest_of(in_win64 if WIN64 else in_win32)))
+        self.assertEqual(window.close(), 1)
+
+    def test_command_line(self):
+        for name in (SYSTEM32 + DIFFERS, SYSNATIVE + DIFFERS):
+            with self.subTest(name=name):
+                window = self.start(name)
+                expected = os.path.join(NATIVE, DIFFERS) if WIN64 or name.startswith(SYSTEM32) else None
+                self.assertEqual(window.fields(), (name, digest_of(expected)))
+                self.assertEqual(window.close(), 1)
+
+    def test_open_dialog(self):
+        # The 32-bit dialog lists SysWOW64's files under System32's name.
+        cases = [
+            (SYSTEM32 + DIFFERS, os.path.join(NATIVE, DIFFERS), os.path.join(NATIVE, DIFFERS)),
+            (SYSTEM32 + WOW_ONLY, None, os.path.join(WOW, WOW_ONLY)),
+        ]
+        if WIN64:  # the dialog insists on an existing folder
+            cases.append((SYSWOW64 + DIFFERS, None, os.path.join(WOW, DIFFERS)))
+        window = self.start()
+        for name, in_win32, in_win64 in cases:
+            with self.subTest(name=name):
+                self.assertEqual(window.fields('--browse', name), (name, digest_of(in_win64 if WIN64 else in_win32)))
+        self.assertEqual(window.close(), 1)
+
+    def test_drop(self):
+        window = self.start()
+        dropped = [(NATIVE, DIFFERS)] + ([(WOW, DIFFERS)] if WIN64 else [])
+        for folder, name in dropped:
+            with self.subTest(folder=folder):
+                path = os.path.join(folder, name)
+                self.assertEqual(drop(path), 0)
+                shown = window.wait_for_fields(windows_path(path))
+                self.assertEqual(shown[0].lower(), windows_path(path).lower())
+                self.assertEqual(shown[1], digest_of(path))
+        self.assertEqual(window.close(), 1)
+
+    def test_native_file_held_by_another_program(self):
+        """A native file that cannot be opened is never replaced by its 32-bit stand-in."""
+        window = self.start()
+        # Named through drive Z:, the native file itself is held, whatever the redirector does.
+        native = 'Z:' + os.path.join(NATIVE, DIFFERS).replace('/', '\\')
+        holder = subprocess.Popen([WINE_RUN, PROBE, '--hold', native],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            self.assertEqual(holder.stdout.readline().strip(), b'held')
+            self.assertEqual(window.fields('--type', SYSTEM32 + DIFFERS), (SYSTEM32 + DIFFERS, INVALID_NAME))
+        finally:
+            holder.stdin.close()
+            holder.wait(timeout=30)
+            holder.stdout.close()
+        self.assertEqual(window.fields('--type', SYSTEM32 + DIFFERS),
+                         (SYSTEM32 + DIFFERS, digest_of(os.path.join(NATIVE, DIFFERS))))
+        self.assertEqual(window.close(), 1)
+
+
+if __name__ == '__main__':
+    PELORIN, PROBE = sys.argv.pop(1), sys.argv.pop(1)
+    unittest.main(verbosity=2)
