@@ -67,9 +67,14 @@ void OnCompare(HWND hwnd)
     MessageBoxA(hwnd, CompareOutcomeText(outcome), "", MB_OK | icon);
 }
 
+// A dropped name is taken whole, however long: the Calculate command then
+// refuses one that does not fit a file name, where its first 259 characters
+// would name another file. 32767 UTF-16 units, each up to two bytes in code page 936.
+const int kDroppedNameSize = 65536;
+
 void OnDropFiles(HWND hwnd, HDROP drop)
 {
-    char szFileName[kFileNameSize] = {};
+    char szFileName[kDroppedNameSize] = {};
     DragQueryFileA(drop, 0, szFileName, sizeof szFileName);
     DragFinish(drop);
     ShowFileAndCalculate(hwnd, szFileName);

@@ -56,6 +56,24 @@ class Drop(unittest.TestCase):
         self.assertEqual(self.window.wait_for_fields(windows_path(folder)), (windows_path(folder), INVALID_NAME))
         self.assertEqual(self.window.close(), 1)
 
+    def test_name_too_long_to_hold_is_shown_whole_and_never_digested(self):
+        # The long name's first 259 characters name another file, which exists.
+        folder = os.path.join(self.folder.name, 'a' * 150)
+        os.mkdir(folder)
+        stem = windows_path(folder) + '\\'  # winepath itself does not take names this long
+        cut_name, long_name = 'b' * (259 - len(stem)), 'b' * (300 - len(stem))
+        cut = self.file(os.path.join(folder, cut_name), b'the file of the cut name')
+        dropped = self.file(os.path.join(folder, long_name), b'the dropped file')
+
+        self.assertEqual(drop(dropped), 0)
+        self.assertEqual(self.window.wait_for_fields(stem + long_name), (stem + long_name, INVALID_NAME))
+        self.assertEqual(self.window.fields('--calculate'), (stem + long_name, INVALID_NAME))
+        # The name that does fit is digested as ever.
+        self.assertEqual(drop(cut), 0)
+        self.assertEqual(self.window.wait_for_fields(stem + cut_name),
+                         (stem + cut_name, hashlib.md5(b'the file of the cut name').hexdigest()))
+        self.assertEqual(self.window.close(), 1)
+
 
 if __name__ == '__main__':
     PELORIN, PROBE = sys.argv.pop(1), sys.argv.pop(1)

@@ -1,6 +1,7 @@
 // Finds the running Pelorin window and acts on it from outside, for scripts:
 //   (no action)      print the file-name and MD5 value fields, one per line (code page 936)
 //   --type NAME      write NAME into the file-name field and press Calculate, then print
+//   --calculate      press Calculate, then print
 //   --browse NAME    choose NAME in the file-open dialog, then print
 //   --compare REF    write REF into the reference field, press Compare, print the message and dismiss it
 //   --close          close the window as its close box does
@@ -82,6 +83,8 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(action, "--type") == 0) {
         Send(GetDlgItem(dialog, IDC_FILE_NAME), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argument));
+        Send(GetDlgItem(dialog, IDC_CALCULATE), BM_CLICK, 0, 0);
+    } else if (std::strcmp(action, "--calculate") == 0) {
         Send(GetDlgItem(dialog, IDC_CALCULATE), BM_CLICK, 0, 0);
     } else if (std::strcmp(action, "--browse") == 0) {
         PostMessageA(GetDlgItem(dialog, IDC_BROWSE), BM_CLICK, 0, 0);

@@ -119,9 +119,16 @@ class Executable(unittest.TestCase):
         self.assertTrue(header.DllCharacteristics & 0x0040, 'DYNAMIC_BASE')
         self.assertTrue(hasattr(self.pe, 'DIRECTORY_ENTRY_BASERELOC'), 'relocations, so it can move')
 
+    def test_stack_protector(self):
+        # The protector's failure handler, linked only when protected code calls it.
+        with open(EXE, 'rb') as f:
+            self.assertIn(b'*** stack smashing detected ***', f.read())
+
     def test_imports_only_system_dlls(self):
         dlls = {entry.dll.decode().lower() for entry in self.pe.DIRECTORY_ENTRY_IMPORT}
-        self.assertLessEqual(dlls, {'kernel32.dll', 'user32.dll', 'comdlg32.dll', 'shell32.dll', 'msvcrt.dll'})
+        # ADVAPI32: the stack protector's random canary.
+        self.assertLessEqual(dlls, {'kernel32.dll', 'user32.dll', 'comdlg32.dll', 'shell32.dll', 'msvcrt.dll',
+                                    'advapi32.dll'})
         self.assertTrue({'kernel32.dll', 'user32.dll', 'comdlg32.dll', 'shell32.dll'} <= dlls, dlls)
 
     def test_resources_and_their_languages(self):
