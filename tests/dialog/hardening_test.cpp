@@ -69,7 +69,7 @@ TEST_F(Hardening, CommandLineTails)
         std::string tail;
         Expected expected;
     } cases[] = {
-        {"   ", {"", ""}},           // the runtime skips blanks after the program's name
+        {"   ", {"", ""}},           // blanks after the program's name are skipped
         {"\"\"\"", {"", ""}},        // only quotes
         {name259, {name259, kDigestOfName}},
         {Quoted(name259), {name259, kDigestOfName}},

@@ -72,8 +72,16 @@ class Redirection(unittest.TestCase):
         self.window = Window(PELORIN, PROBE, *args)
         return self.window
 
+    def check_names(self, action, cases):
+        """Each name given by the probe's action shows the digest of its file in this prefix."""
+        window = self.start()
+        for name, in_win32, in_win64 in cases:
+            with self.subTest(name=name):
+                self.assertEqual(window.fields(action, name), (name, digest_of(in_win64 if WIN64 else in_win32)))
+        self.assertEqual(window.close(), 1)
+
     def test_typed_names(self):
-        # name: the file shown in a 32-bit prefix, and in a 64-bit one (None: none)
+        # name, the file whose digest it shows in a 32-bit prefix and in a 64-bit one (None: none)
         cases = [
             (SYSTEM32 + DIFFERS, os.path.join(NATIVE, DIFFERS), os.path.join(NATIVE, DIFFERS)),
             (SYSWOW64 + DIFFERS, None, os.path.join(WOW, DIFFERS)),
@@ -88,11 +96,7 @@ class Redirection(unittest.TestCase):
         if WIN64:
             self.assertNotEqual(digest_of(os.path.join(NATIVE, 'kernel32.dll')),
                                 digest_of(os.path.join(WOW, 'kernel32.dll')), 'the two views differ')
-        window = self.start()
-        for name, in_win32, in_win64 in cases:
-            with self.subTest(name=name):
-                self.assertEqual(window.fields('--type', name), (name, digest_of(in_win64 if WIN64 else in_win32)))
-        self.assertEqual(window.close(), 1)
+        self.check_names('--type', cases)
 
     def test_command_line(self):
         for name in (SYSTEM32 + DIFFERS, SYSNATIVE + DIFFERS):
@@ -110,11 +114,7 @@ class Redirection(unittest.TestCase):
         ]
         if WIN64:  # the dialog insists on an existing folder
             cases.append((SYSWOW64 + DIFFERS, None, os.path.join(WOW, DIFFERS)))
-        window = self.start()
-        for name, in_win32, in_win64 in cases:
-            with self.subTest(name=name):
-                self.assertEqual(window.fields('--browse', name), (name, digest_of(in_win64 if WIN64 else in_win32)))
-        self.assertEqual(window.close(), 1)
+        self.check_names('--browse', cases)
 
     def test_drop(self):
         window = self.start()
