@@ -1,15 +1,17 @@
 #!/usr/bin/python3
 """Checks the built Pelorin.exe on Linux: PE header, imports and resources.
 
-usage: check_executable.py PATH-TO-Pelorin.exe
+usage: check_executable.py PATH-TO-Pelorin.exe OBJDUMP   (the cross toolchain's objdump)
 """
+import re
 import struct
+import subprocess
 import sys
 import unittest
 
 import pefile
 
-EXE = None
+EXE = OBJDUMP = None
 
 LANG_ZH_CN = 0x0804
 LANG_EN_US = 0x0409
@@ -120,9 +122,21 @@ class Executable(unittest.TestCase):
         self.assertTrue(hasattr(self.pe, 'DIRECTORY_ENTRY_BASERELOC'), 'relocations, so it can move')
 
     def test_stack_protector(self):
-        # The protector's failure handler, linked only when protected code calls it.
-        with open(EXE, 'rb') as f:
-            self.assertIn(b'*** stack smashing detected ***', f.read())
+        """The functions that keep buffers on the stack check the protector's canary."""
+        symbols = subprocess.run([OBJDUMP, '-t', EXE], capture_output=True, text=True, check=True).stdout
+        found = {}
+        for line in symbols.splitlines():
+            match = re.search(r'\(sec +(\d+)\).* 0x([0-9a-f]+) (\S+)$', line)
+            if match:
+                found[match.group(3)] = (int(match.group(1)), int(match.group(2), 16))
+        self.assertIn('___stack_chk_fail', found)
+        section, offset = found['___stack_chk_guard']
+        guard = self.pe.OPTIONAL_HEADER.ImageBase + self.pe.sections[section - 1].VirtualAddress + offset
+        for function in ('Md5Finish', 'ComputeFileDigestText', 'OnCalculate', 'OnDropFiles', 'OnBrowse'):
+            symbol = next(name for name in found if re.search(r'\d%s[A-Z]' % function, name))
+            code = subprocess.run([OBJDUMP, '-d', '--disassemble=' + symbol, EXE],
+                                  capture_output=True, text=True, check=True).stdout
+            self.assertTrue('0x%x' % guard in code, function + ' does not check the canary')
 
     def test_imports_only_system_dlls(self):
         dlls = {entry.dll.decode().lower() for entry in self.pe.DIRECTORY_ENTRY_IMPORT}
@@ -235,5 +249,5 @@ class Executable(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    EXE = sys.argv.pop(1)
+    EXE, OBJDUMP = sys.argv.pop(1), sys.argv.pop(1)
     unittest.main(verbosity=1)
