@@ -122,7 +122,7 @@ TEST_F(Hardening, WholeCommandLines)
     };
     for (const auto& c : cases) {
         Pelorin pelorin;
-        ASSERT_TRUE(pelorin.StartCommandLine(c.commandLine, c.folder)) << c.commandLine << c.folder;
+        ASSERT_TRUE(pelorin.StartCommandLine(c.commandLine, c.folder)) << c.commandLine;
         EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), c.shown) << c.commandLine;
         EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), c.digestOf.empty() ? "" : driver::OracleFileDigest(c.digestOf))
             << c.commandLine;
