@@ -11,7 +11,6 @@ jobs=$(nproc)
 passed=0
 failed=0
 status=0
-mkdir -p build
 for preset in host host-sanitize windows; do
     echo "=== build $preset"
     if ! cmake --preset "$preset" >"build-$preset.log" 2>&1 || ! cmake --build --preset "$preset" >>"build-$preset.log" 2>&1; then

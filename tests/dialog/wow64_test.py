@@ -99,11 +99,14 @@ class Redirection(unittest.TestCase):
         self.check_names('--type', cases)
 
     def test_command_line(self):
-        for name in (SYSTEM32 + DIFFERS, SYSNATIVE + DIFFERS):
+        cases = [
+            (SYSTEM32 + DIFFERS, os.path.join(NATIVE, DIFFERS), os.path.join(NATIVE, DIFFERS)),
+            (SYSNATIVE + DIFFERS, None, os.path.join(NATIVE, DIFFERS)),
+        ]
+        for name, in_win32, in_win64 in cases:
             with self.subTest(name=name):
                 window = self.start(name)
-                expected = os.path.join(NATIVE, DIFFERS) if WIN64 or name.startswith(SYSTEM32) else None
-                self.assertEqual(window.fields(), (name, digest_of(expected)))
+                self.assertEqual(window.fields(), (name, digest_of(in_win64 if WIN64 else in_win32)))
                 self.assertEqual(window.close(), 1)
 
     def test_open_dialog(self):
