@@ -14,10 +14,24 @@
 const int kFileNameSize = 260;
 // A digest text is 32 hexadecimal digits and its terminator.
 const int kDigestTextSize = 33;
+// The longest command line, in UTF-16 units, and its terminator.
+const int kCommandLineSize = 32768;
 
 // Turns a file name into the text for the MD5 value field: the file's digest
 // as 32 lowercase hexadecimal digits, or a failure text. result: 33 bytes or more.
 void ComputeFileDigestText(const char* name, char* result);
+
+// How a name the system hands over in UTF-16 is opened. A name that code
+// page 936 holds exactly goes by its code page 936 form, as a typed ANSI name
+// does, limits included; any other goes by its UTF-16 form, never by a
+// look-alike. Either form longer than 259 characters is refused.
+enum NameRoad { kNameTooLong, kNameByCodePage, kNameByUtf16 };
+NameRoad ChooseNameRoad(int utf16Length, bool convertsExactly, int codePageLength);
+
+#if defined(_WIN32)
+// ComputeFileDigestText for a name in UTF-16, as the window hands it over.
+void ComputeFileDigestTextW(const wchar_t* name, char* result);
+#endif
 
 enum CompareOutcome { kCompareMatch, kCompareDiffer };
 enum OutcomeIcon { kIconInformation, kIconError };
@@ -27,16 +41,16 @@ CompareOutcome CompareWithReference(const char* value, const char* reference);
 const char* CompareOutcomeText(CompareOutcome outcome);
 OutcomeIcon CompareOutcomeIcon(CompareOutcome outcome);
 
-// The file name from the command line, all zero until ExtractCommandLineFile runs.
-extern char g_szCmdLineFile[260];
+// The file name from the command line in UTF-16, all zero until
+// ExtractCommandLineFile runs.
+extern char16_t g_szCmdLineFile[kCommandLineSize];
 
 // The tail of a whole process command line: what follows the program's name
-// (quoted: up to the next quote; otherwise up to the first byte of 0x20 or less)
-// and the bytes 0x01 to 0x20 after it. Bytes count as unsigned, so a double-byte
-// character is never taken for a blank.
-const char* CommandLineTail(const char* commandLine);
+// (quoted: up to the next quote; otherwise up to the first unit of 0x20 or
+// less) and the units 0x01 to 0x20 after it.
+const char16_t* CommandLineTail(const char16_t* commandLine);
 
-// The whole tail is one name: every double quote removed, cut to 259 characters.
-void ExtractCommandLineFile(const char* tail);
+// The whole tail is one name, every double quote removed, never cut.
+void ExtractCommandLineFile(const char16_t* tail);
 
 #endif

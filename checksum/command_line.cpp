@@ -1,73 +1,43 @@
 #include "checksum/checksum.h"
 
-#include <cstring>
-
-char g_szCmdLineFile[260];
+char16_t g_szCmdLineFile[kCommandLineSize];
 
 namespace {
 
-// Lead bytes of code page 936's double-byte characters.
-bool IsLeadByte(char c)
+bool IsBlankOrControl(char16_t unit)
 {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return byte >= 0x81 && byte <= 0xFE;
-}
-
-// Length of the text's longest prefix of whole characters.
-int WholeCharacterLength(const char* text, int length)
-{
-    int at = 0;
-    while (at < length) {
-        const int size = IsLeadByte(text[at]) ? 2 : 1;
-        if (at + size > length)
-            break;
-        at += size;
-    }
-    return at;
+    return unit >= 0x01 && unit <= 0x20;
 }
 
 } // namespace
 
-const char* CommandLineTail(const char* commandLine)
+// In UTF-16 no unit of another character is ever a quote or a blank.
+const char16_t* CommandLineTail(const char16_t* commandLine)
 {
-    const char* p = commandLine;
-    if (*p == '"') {
-        // The second byte of a double-byte character is never a quote.
-        for (++p; *p != '\0' && *p != '"'; ++p) {
-            if (IsLeadByte(*p) && p[1] != '\0')
-                ++p;
+    const char16_t* p = commandLine;
+    if (*p == u'"') {
+        for (++p; *p != u'\0' && *p != u'"'; ++p) {
         }
-        if (*p == '"')
+        if (*p == u'"')
             ++p;
     } else {
-        while (static_cast<unsigned char>(*p) > 0x20)
+        while (*p > 0x20)
             ++p;
     }
-    while (*p != '\0' && static_cast<unsigned char>(*p) <= 0x20)
+    while (IsBlankOrControl(*p))
         ++p;
     return p;
 }
 
-void ExtractCommandLineFile(const char* tail)
+// The name is taken whole: cut short, it could name another file than the
+// one the user gave. The Calculate command refuses one too long to open.
+void ExtractCommandLineFile(const char16_t* tail)
 {
-    const int last = kFileNameSize - 1;
     int length = 0;
-    if (std::strchr(tail, '"') != nullptr) {
-        for (const char* p = tail; *p != '\0' && length < kFileNameSize; ++p) {
-            if (*p != '"')
-                g_szCmdLineFile[length++] = *p;
-        }
-    } else {
-        while (tail[length] != '\0' && length < last) {
-            g_szCmdLineFile[length] = tail[length];
-            ++length;
-        }
+    for (const char16_t* p = tail; *p != u'\0' && length < kCommandLineSize - 1; ++p) {
+        if (*p != u'"')
+            g_szCmdLineFile[length++] = *p;
     }
-    // A cut never splits a double-byte character, which would leave a name that
-    // is not the one shown.
-    if (length >= last)
-        length = WholeCharacterLength(g_szCmdLineFile, last);
     // Terminating here also clears an older, longer name.
-    g_szCmdLineFile[length] = '\0';
-    g_szCmdLineFile[last] = '\0';
+    g_szCmdLineFile[length] = u'\0';
 }

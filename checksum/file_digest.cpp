@@ -10,6 +10,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace {
 
 const int kChunkSize = 512;
@@ -57,15 +62,10 @@ void RenderDigestText(const std::uint8_t digest[16], char* text)
     text[32] = '\0';
 }
 
-} // namespace
-
-void ComputeFileDigestText(const char* name, char* result)
+// Digests the whole of an open stream (none: the name opened nothing) and
+// closes it.
+void DigestStream(std::FILE* stream, char* result)
 {
-    if (name[0] == '\0' || NamesSomethingElseThanAFile(name)) {
-        CopyText(result, PELORIN_TEXT_INVALID_FILE_NAME);
-        return;
-    }
-    std::FILE* stream = OpenNamedFile(name);
     if (stream == nullptr) {
         CopyText(result, PELORIN_TEXT_INVALID_FILE_NAME);
         return;
@@ -101,3 +101,51 @@ void ComputeFileDigestText(const char* name, char* result)
     std::fclose(stream);
     RenderDigestText(digest, result);
 }
+
+} // namespace
+
+void ComputeFileDigestText(const char* name, char* result)
+{
+    if (name[0] == '\0' || NamesSomethingElseThanAFile(name)) {
+        CopyText(result, PELORIN_TEXT_INVALID_FILE_NAME);
+        return;
+    }
+    DigestStream(OpenNamedFile(name), result);
+}
+
+NameRoad ChooseNameRoad(int utf16Length, bool convertsExactly, int codePageLength)
+{
+    const int length = convertsExactly ? codePageLength : utf16Length;
+    if (length > kFileNameSize - 1)
+        return kNameTooLong;
+    return convertsExactly ? kNameByCodePage : kNameByUtf16;
+}
+
+#if defined(_WIN32)
+void ComputeFileDigestTextW(const wchar_t* name, char* result)
+{
+    const int length = lstrlenW(name);
+    // Room for every name of up to 259 characters, each up to two bytes.
+    char szCodePageName[2 * kFileNameSize] = {};
+    BOOL usedDefault = FALSE;
+    int converted = 0;
+    if (length < kFileNameSize) {
+        // Without best fit, a character code page 936 lacks is reported, never
+        // turned into a look-alike that may name another file.
+        converted = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, length + 1, szCodePageName,
+                                        sizeof szCodePageName, nullptr, &usedDefault);
+    }
+    const bool exact = converted > 0 && !usedDefault;
+    switch (ChooseNameRoad(length, exact, exact ? converted - 1 : 0)) {
+    case kNameByCodePage:
+        ComputeFileDigestText(szCodePageName, result);
+        break;
+    case kNameByUtf16:
+        DigestStream(OpenNamedFile(name), result);
+        break;
+    case kNameTooLong:
+        CopyText(result, PELORIN_TEXT_INVALID_FILE_NAME);
+        break;
+    }
+}
+#endif

@@ -11,13 +11,22 @@ namespace {
 typedef BOOL(WINAPI* DisableRedirection)(PVOID* saved);
 typedef BOOL(WINAPI* RevertRedirection)(PVOID saved);
 
-} // namespace
+std::FILE* OpenForReading(const char* name)
+{
+    return std::fopen(name, "rb");
+}
+
+std::FILE* OpenForReading(const wchar_t* name)
+{
+    return _wfopen(name, L"rb");
+}
 
 // A 32-bit program on 64-bit Windows gets the file-system redirector's view:
 // System32's files are swapped for SysWOW64's. The redirector is turned off for
 // this one open, on this thread; the calls are looked up, since a Windows
 // without WoW64 may lack them.
-std::FILE* OpenNamedFile(const char* name)
+template <typename Char>
+std::FILE* OpenAsTheSystemSeesIt(const Char* name)
 {
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
     const DisableRedirection disable =
@@ -26,12 +35,12 @@ std::FILE* OpenNamedFile(const char* name)
         reinterpret_cast<RevertRedirection>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection"));
     PVOID saved = nullptr;
     if (disable == nullptr || revert == nullptr || !disable(&saved))
-        return std::fopen(name, "rb");
+        return OpenForReading(name);
 
     // Nothing else runs while redirection is off: this thread cannot load
     // system libraries correctly meanwhile.
     _doserrno = 0;
-    std::FILE* stream = std::fopen(name, "rb");
+    std::FILE* stream = OpenForReading(name);
     const unsigned long error = _doserrno;
     revert(saved);
 
@@ -41,8 +50,20 @@ std::FILE* OpenNamedFile(const char* name)
     // sees it; any other failure stands, so a native file that exists is never
     // replaced by its 32-bit stand-in.
     if (stream == nullptr && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
-        stream = std::fopen(name, "rb");
+        stream = OpenForReading(name);
     return stream;
+}
+
+} // namespace
+
+std::FILE* OpenNamedFile(const char* name)
+{
+    return OpenAsTheSystemSeesIt(name);
+}
+
+std::FILE* OpenNamedFile(const wchar_t* name)
+{
+    return OpenAsTheSystemSeesIt(name);
 }
 #else
 std::FILE* OpenNamedFile(const char* name)

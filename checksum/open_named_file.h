@@ -7,5 +7,8 @@
 // own programs see it: on 64-bit Windows, System32 is System32, not the
 // 32-bit stand-ins of SysWOW64. No stream when it cannot be opened.
 std::FILE* OpenNamedFile(const char* name);
+#if defined(_WIN32)
+std::FILE* OpenNamedFile(const wchar_t* name);
+#endif
 
 #endif

@@ -16,43 +16,49 @@ void SendCalculate(HWND hwnd)
     SendMessageA(hwnd, WM_COMMAND, IDC_CALCULATE, 0);
 }
 
-void ShowFileAndCalculate(HWND hwnd, const char* name)
+// Names travel in UTF-16, as the system keeps them: its code page 936 copy
+// turns a character it lacks into a look-alike, which may name another file.
+void ShowFileAndCalculate(HWND hwnd, const wchar_t* name)
 {
-    SetDlgItemTextA(hwnd, IDC_FILE_NAME, name);
+    SetDlgItemTextW(hwnd, IDC_FILE_NAME, name);
     SendCalculate(hwnd);
 }
 
 void OnCalculate(HWND hwnd)
 {
-    // One byte more than a file name holds tells a name that does not fit:
+    // One unit more than a file name holds tells a name that does not fit:
     // digesting its first 259 characters would digest another file than the one shown.
-    char szFileName[kFileNameSize + 1] = {};
+    wchar_t szFileName[kFileNameSize + 1] = {};
     char szResult[kDigestTextSize] = {};
-    GetDlgItemTextA(hwnd, IDC_FILE_NAME, szFileName, sizeof szFileName);
-    if (szFileName[kFileNameSize - 1] != '\0')
-        SetDlgItemTextA(hwnd, IDC_MD5_VALUE, PELORIN_TEXT_INVALID_FILE_NAME);
-    else {
-        ComputeFileDigestText(szFileName, szResult);
-        SetDlgItemTextA(hwnd, IDC_MD5_VALUE, szResult);
-    }
+    GetDlgItemTextW(hwnd, IDC_FILE_NAME, szFileName, kFileNameSize + 1);
+    ComputeFileDigestTextW(szFileName, szResult);
+    SetDlgItemTextA(hwnd, IDC_MD5_VALUE, szResult);
 }
 
+// The file-open dialog moves the process's current folder as the user walks
+// through folders, even when cancelled; a relative name always means the
+// folder Pelorin was started in.
 void OnBrowse(HWND hwnd)
 {
+    wchar_t szStartFolder[MAX_PATH] = {};
+    const DWORD folderLength = GetCurrentDirectoryW(MAX_PATH, szStartFolder);
     // One entry shown as "*.*"; its pattern is empty.
-    char szFilter[6] = {'*', '.', '*', '\0', '\0', '\0'};
-    char szFileName[kFileNameSize] = {};
-    OPENFILENAMEA openFileName = {};
-    openFileName.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    wchar_t szFilter[6] = {L'*', L'.', L'*', L'\0', L'\0', L'\0'};
+    wchar_t szFileName[kFileNameSize] = {};
+    OPENFILENAMEW openFileName = {};
+    openFileName.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
     openFileName.hwndOwner = hwnd;
     openFileName.hInstance = g_hInstance;
     openFileName.lpstrFilter = szFilter;
     openFileName.nFilterIndex = 0;
     openFileName.lpstrFile = szFileName;
-    openFileName.nMaxFile = sizeof szFileName;
+    openFileName.nMaxFile = kFileNameSize;
     openFileName.Flags = OFN_EXPLORER;
-    openFileName.lpstrDefExt = "";
-    if (GetOpenFileNameA(&openFileName))
+    openFileName.lpstrDefExt = L"";
+    const BOOL chosen = GetOpenFileNameW(&openFileName);
+    if (folderLength > 0 && folderLength < MAX_PATH)
+        SetCurrentDirectoryW(szStartFolder);
+    if (chosen)
         ShowFileAndCalculate(hwnd, szFileName);
 }
 
@@ -67,23 +73,21 @@ void OnCompare(HWND hwnd)
     MessageBoxA(hwnd, CompareOutcomeText(outcome), "", MB_OK | icon);
 }
 
-// A dropped name is taken whole, however long: the Calculate command then
-// refuses one that does not fit a file name, where its first 259 characters
-// would name another file. 32767 UTF-16 units, each up to two bytes in code page 936.
-const int kDroppedNameSize = 65536;
-
+// A dropped name is taken whole, however long (up to 32767 UTF-16 units): the
+// Calculate command then refuses one that does not fit a file name, where its
+// first 259 characters would name another file.
 void OnDropFiles(HWND hwnd, HDROP drop)
 {
-    char szFileName[kDroppedNameSize] = {};
-    DragQueryFileA(drop, 0, szFileName, sizeof szFileName);
+    wchar_t szFileName[kCommandLineSize] = {};
+    DragQueryFileW(drop, 0, szFileName, kCommandLineSize);
     DragFinish(drop);
     ShowFileAndCalculate(hwnd, szFileName);
 }
 
 void OnInitDialog(HWND hwnd)
 {
-    if (g_szCmdLineFile[0] != '\0')
-        ShowFileAndCalculate(hwnd, g_szCmdLineFile);
+    if (g_szCmdLineFile[0] != u'\0')
+        ShowFileAndCalculate(hwnd, reinterpret_cast<const wchar_t*>(g_szCmdLineFile));
     HICON icon = LoadIconA(g_hInstance, MAKEINTRESOURCEA(IDI_MAIN));
     SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     SetFocus(hwnd);

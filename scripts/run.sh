@@ -33,7 +33,7 @@ if [ "${1:-}" = --on-virtual-display ]; then
     ./scripts/wine-run.sh "$exe" "${args[@]}" >/dev/null 2>&1 &
     pelorin=$!
     sleep 2 # let Pelorin bring up Wine's desktop before the probe starts
-    fields=$(./scripts/wine-run.sh "$probe" 2>/dev/null | iconv -f GBK -t UTF-8 | tr -d '\r')
+    fields=$(./scripts/wine-run.sh "$probe" 2>/dev/null | tr -d '\r')
     sleep 1 # let the window paint
     import -window root -trim +repage "$screenshot"
     ./scripts/wine-run.sh "$probe" --close >/dev/null 2>&1

@@ -2,105 +2,124 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 namespace {
 
-std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+std::u16string Repeat(char16_t c, std::size_t n) { return std::u16string(n, c); }
 
-std::string Pattern(std::size_t n)
+std::u16string Pattern(std::size_t n)
 {
-    std::string text;
+    std::u16string text;
     for (std::size_t i = 0; i < n; ++i)
-        text += static_cast<char>('a' + i % 26);
+        text += static_cast<char16_t>(u'a' + i % 26);
     return text;
 }
 
 TEST(ExtractCommandLineFile, Cases)
 {
-    const std::string long300 = Pattern(300);
-    const std::string quotedLong = "\"" + long300.substr(0, 150) + "\"\"" + long300.substr(150) + "\"";
+    const std::u16string long300 = Pattern(300);
+    const std::u16string quotedLong = u"\"" + long300.substr(0, 150) + u"\"\"" + long300.substr(150) + u"\"";
+    const std::u16string longest = Pattern(kCommandLineSize - 1);
     const struct {
-        std::string tail;
-        std::string expected;
+        std::u16string tail;
+        std::u16string expected;
         const char* what;
     } cases[] = {
-        {"", "", "empty tail"},
-        {"\"C:\\My Files\\disk.iso\"", "C:\\My Files\\disk.iso", "quoted path"},
-        {"C:\\My Files\\disk.iso", "C:\\My Files\\disk.iso", "unquoted path with a blank"},
-        {"\"a.txt\" \"b.txt\"", "a.txt b.txt", "two quoted names are one"},
-        {"C:\\a\"b.txt", "C:\\ab.txt", "quote in the middle"},
-        {"\"", "", "only a quote"},
-        {"\"\"\"\"", "", "only quotes"},
-        {"C:\\file.txt  ", "C:\\file.txt  ", "trailing blanks stay"},
-        {"  C:\\file.txt", "  C:\\file.txt", "leading blanks stay"},
-        {"a\tb", "a\tb", "tab kept"},
-        {long300, long300.substr(0, 259), "300 characters, no quotes"},
-        {quotedLong, long300.substr(0, 259), "300 characters with quotes"},
-        {Pattern(259), Pattern(259), "259 characters"},
-        {Pattern(260), Pattern(259), "260 characters"},
-        {"\"" + Pattern(259) + "\"", Pattern(259), "259 characters quoted"},
-        {"\"" + Pattern(260) + "\"", Pattern(259), "260 characters quoted"},
-        {Repeat('"', 400) + "x", "x", "many quotes before the name"},
-        {"\xD6\xD0\xCE\xC4.txt", "\xD6\xD0\xCE\xC4.txt", "code page 936 name"},
-        {"\x01\x1F name", "\x01\x1F name", "control characters kept"},
-        {"   ", "   ", "only blanks"},
-        {Pattern(10000), Pattern(259), "10,000 characters"},
-        {"\"" + Pattern(10000) + "\"", Pattern(259), "10,000 characters quoted"},
-        // 中 is D6 D0; a trail byte can look like a lead byte, so only a walk from the start tells.
-        {Pattern(258) + "\xD6\xD0", Pattern(258), "cut inside a double-byte character"},
-        {"\"" + Pattern(258) + "\xD6\xD0\"", Pattern(258), "quoted, cut inside a double-byte character"},
-        {Pattern(257) + "\xD6\xD0" + "x", Pattern(257) + "\xD6\xD0", "cut after a double-byte character"},
-        {"a" + Repeat('\xD6', 300), "a" + Repeat('\xD6', 258), "cut inside a run of double-byte characters"},
-        {Repeat('\xD6', 300), Repeat('\xD6', 258), "cut after whole characters of equal bytes"},
+        {u"", u"", "empty tail"},
+        {u"\"C:\\My Files\\disk.iso\"", u"C:\\My Files\\disk.iso", "quoted path"},
+        {u"C:\\My Files\\disk.iso", u"C:\\My Files\\disk.iso", "unquoted path with a blank"},
+        {u"\"a.txt\" \"b.txt\"", u"a.txt b.txt", "two quoted names are one"},
+        {u"C:\\a\"b.txt", u"C:\\ab.txt", "quote in the middle"},
+        {u"\"", u"", "only a quote"},
+        {u"\"\"\"\"", u"", "only quotes"},
+        {u"C:\\file.txt  ", u"C:\\file.txt  ", "trailing blanks stay"},
+        {u"  C:\\file.txt", u"  C:\\file.txt", "leading blanks stay"},
+        {u"a\tb", u"a\tb", "tab kept"},
+        {u"\x01\x1F name", u"\x01\x1F name", "control characters kept"},
+        {u"   ", u"   ", "only blanks"},
+        {Repeat(u'"', 400) + u"x", u"x", "many quotes before the name"},
+        {u"中文.txt", u"中文.txt", "a name code page 936 holds"},
+        {u"\"D:\\cr\u00E2ne \U0001F3B5\\\uD55C\uAD6D.txt\"", u"D:\\cr\u00E2ne \U0001F3B5\\\uD55C\uAD6D.txt",
+         "characters code page 936 lacks, one outside the BMP"},
+        // Too long to open: taken whole, so that it is refused rather than cut
+        // into the name of another file.
+        {long300, long300, "300 characters, no quotes"},
+        {quotedLong, long300, "300 characters with quotes"},
+        {u"\"" + Pattern(260) + u"\"", Pattern(260), "260 characters quoted"},
+        {longest, longest, "the longest command line"},
     };
     for (const auto& c : cases) {
         ExtractCommandLineFile(c.tail.c_str());
-        EXPECT_EQ(std::string(g_szCmdLineFile), c.expected) << c.what;
-        EXPECT_EQ(g_szCmdLineFile[259], '\0') << c.what;
+        EXPECT_EQ(std::u16string(g_szCmdLineFile), c.expected) << c.what;
     }
 }
 
 TEST(CommandLineTail, WholeCommandLines)
 {
     const struct {
-        std::string commandLine;
-        std::string tail;
+        std::u16string commandLine;
+        std::u16string tail;
         const char* what;
     } cases[] = {
-        {"", "", "empty line"},
-        {"Pelorin.exe", "", "no tail"},
-        {"\"C:\\Tools\\Pelorin.exe\"", "", "quoted program, no tail"},
-        {"\"C:\\Tools\\Pelorin.exe\" C:\\a.txt", "C:\\a.txt", "quoted program"},
-        {"\"C:\\Tools\\Pelorin.exe\"C:\\a.txt", "C:\\a.txt", "nothing between the quote and the tail"},
-        {"\"C:\\Tools\\Pelorin.exe\" \"C:\\My Files\\a.txt\"", "\"C:\\My Files\\a.txt\"", "quoted name stays quoted"},
-        {"C:\\Tools\\Pelorin.exe C:\\a.txt", "C:\\a.txt", "unquoted program"},
-        {"C:\\My Tools\\Pelorin.exe a.txt", "Tools\\Pelorin.exe a.txt", "an unquoted program ends at its first blank"},
-        {"Pelorin.exe\t\x01\x1F \t C:\\a.txt \t", "C:\\a.txt \t", "tabs and control bytes skipped, trailing kept"},
-        {"Pelorin.exe    ", "", "only blanks after the program"},
-        {"\"C:\\Tools\\Pelorin.exe", "", "quote never closed"},
-        {"\"\" a.txt", "a.txt", "empty quoted program"},
-        {"\"C:\\a\"b\\Pelorin.exe\" x", "b\\Pelorin.exe\" x", "the program ends at the second quote"},
-        // 工具 is B9 A4 BE DF: bytes from 0x80 up are not blanks.
-        {"D:\\\xB9\xA4\xBE\xDF\\Pelorin.exe C:\\a.txt", "C:\\a.txt", "unquoted program in a Chinese folder"},
-        {"\"D:\\\xB9\xA4\xBE\xDF\\Pelorin.exe\" \xD6\xD0\xCE\xC4.txt", "\xD6\xD0\xCE\xC4.txt", "Chinese name"},
-        {"Pelorin.exe \xA1\xA1x", "\xA1\xA1x", "a full-width blank is a character, not a blank"},
-        {"Pelorin.exe \x80\xFF", "\x80\xFF", "high bytes at the start of the tail"},
+        {u"", u"", "empty line"},
+        {u"Pelorin.exe", u"", "no tail"},
+        {u"\"C:\\Tools\\Pelorin.exe\"", u"", "quoted program, no tail"},
+        {u"\"C:\\Tools\\Pelorin.exe\" C:\\a.txt", u"C:\\a.txt", "quoted program"},
+        {u"\"C:\\Tools\\Pelorin.exe\"C:\\a.txt", u"C:\\a.txt", "nothing between the quote and the tail"},
+        {u"\"C:\\Tools\\Pelorin.exe\" \"C:\\My Files\\a.txt\"", u"\"C:\\My Files\\a.txt\"", "quoted name stays quoted"},
+        {u"C:\\Tools\\Pelorin.exe C:\\a.txt", u"C:\\a.txt", "unquoted program"},
+        {u"C:\\My Tools\\Pelorin.exe a.txt", u"Tools\\Pelorin.exe a.txt", "an unquoted program ends at its first blank"},
+        {u"Pelorin.exe\t\x01\x1F \t C:\\a.txt \t", u"C:\\a.txt \t", "tabs and control units skipped, trailing kept"},
+        {u"Pelorin.exe    ", u"", "only blanks after the program"},
+        {u"\"C:\\Tools\\Pelorin.exe", u"", "quote never closed"},
+        {u"\"\" a.txt", u"a.txt", "empty quoted program"},
+        {u"\"C:\\a\"b\\Pelorin.exe\" x", u"b\\Pelorin.exe\" x", "the program ends at the second quote"},
+        {u"D:\\工具\\Pelorin.exe C:\\a.txt", u"C:\\a.txt", "unquoted program in a Chinese folder"},
+        {u"\"D:\\工具\\Pelorin.exe\" 中文.txt", u"中文.txt", "Chinese name"},
+        {u"D:\\\U0001F3B5\\Pelorin.exe \U0001F3B5.txt", u"\U0001F3B5.txt", "a character outside the BMP"},
+        {u"Pelorin.exe \u3000x", u"\u3000x", "a full-width blank is a character, not a blank"},
+        {u"Pelorin.exe \u0080\uFFFF", u"\u0080\uFFFF", "high units at the start of the tail"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(std::string(CommandLineTail(c.commandLine.c_str())), c.tail) << c.what;
+        EXPECT_EQ(std::u16string(CommandLineTail(c.commandLine.c_str())), c.tail) << c.what;
 }
 
 // A long name followed by a short one leaves nothing of the first behind.
 TEST(ExtractCommandLineFile, LaterCallReplacesTheWholeName)
 {
     ExtractCommandLineFile(Pattern(300).c_str());
-    ExtractCommandLineFile("\"ab\"");
-    EXPECT_STREQ(g_szCmdLineFile, "ab");
+    ExtractCommandLineFile(u"\"ab\"");
+    EXPECT_EQ(std::u16string(g_szCmdLineFile), u"ab");
     ExtractCommandLineFile(Pattern(300).c_str());
-    ExtractCommandLineFile("cd");
-    EXPECT_STREQ(g_szCmdLineFile, "cd");
+    ExtractCommandLineFile(u"cd");
+    EXPECT_EQ(std::u16string(g_szCmdLineFile), u"cd");
+}
+
+// A name goes by its code page 936 form only when that form is exact; no
+// form of more than 259 characters is opened.
+TEST(ChooseNameRoad, Cases)
+{
+    const struct {
+        int utf16Length;
+        bool exact;
+        int codePageLength;
+        NameRoad road;
+        const char* what;
+    } cases[] = {
+        {0, true, 0, kNameByCodePage, "empty: refused later as ever"},
+        {9, true, 9, kNameByCodePage, "plain name"},
+        {259, true, 259, kNameByCodePage, "259 characters"},
+        {260, true, 260, kNameTooLong, "260 characters"},
+        {130, true, 260, kNameTooLong, "Chinese name of 260 bytes, the limit of today"},
+        {129, true, 258, kNameByCodePage, "Chinese name of 258 bytes"},
+        {9, false, 0, kNameByUtf16, "a look-alike would stand in"},
+        {259, false, 0, kNameByUtf16, "259 units without an exact form"},
+        {260, false, 0, kNameTooLong, "260 units without an exact form"},
+        {32767, false, 0, kNameTooLong, "the longest name"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseNameRoad(c.utf16Length, c.exact, c.codePageLength), c.road) << c.what;
 }
 
 } // namespace

@@ -50,6 +50,8 @@ public:
     // Presses the browse button and chooses the name in the real file-open dialog,
     // whose file-name box is the combo box 0x47C; false if the dialog never came or went.
     bool ChooseInOpenDialog(const std::string& name) const;
+    // The same after going into `folder` in the dialog; an empty name cancels there.
+    bool BrowseThrough(const std::string& folder, const std::string& name) const;
     // Waits for a message box, presses its OK button and returns its text.
     std::string AnswerMessageBox() const;
     HWND FocusedWindow() const;

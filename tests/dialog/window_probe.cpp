@@ -1,32 +1,42 @@
-// Finds the running Pelorin window and acts on it from outside, for scripts:
-//   (no action)      print the file-name and MD5 value fields, one per line (code page 936)
-//   --type NAME      write NAME into the file-name field and press Calculate, then print
-//   --calculate      press Calculate, then print
-//   --browse NAME    choose NAME in the file-open dialog, then print
-//   --compare REF    write REF into the reference field, press Compare, print the message and dismiss it
-//   --close          close the window as its close box does
-//   --hold NAME      open NAME shared with nobody, print "held", keep it open until standard input ends
+// Finds the running Pelorin window and acts on it from outside, for scripts.
+// Names go in and out in UTF-16, as the system keeps them; fields print as UTF-8.
+//   (no action)        print the file-name and MD5 value fields, one per line
+//   --type NAME        write NAME into the file-name field and press Calculate, then print
+//   --paste NAME       paste NAME through the clipboard (CF_UNICODETEXT) over the
+//                      file-name field's text and press Calculate, then print
+//   --calculate        press Calculate, then print
+//   --browse NAME      choose NAME in the file-open dialog, then print
+//   --browse-cancel FOLDER  go into FOLDER in the file-open dialog, cancel it, then print
+//   --compare REF      write REF into the reference field, press Compare, print the message and dismiss it
+//   --compare-held REF the same, but the message stays up until standard input ends
+//   --browse-held      open the file-open dialog, print "open", cancel it when standard input ends
+//   --close            close the window as its close box does
+//   --hold NAME        open NAME shared with nobody, print "held", keep it open until standard input ends
 #include "resources/resource.h"
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
-const char kCaption[] = "Pelorin - Brennick Software Inc.";
+const wchar_t kCaption[] = L"Pelorin - Brennick Software Inc.";
 const DWORD kPatience = 60000;
+const int kFileNameCombo = 0x47C; // the file-open dialog's file-name box
 
 HWND WaitForWindow(HWND owner)
 {
     const DWORD start = GetTickCount();
     do {
         HWND window = nullptr;
-        while ((window = FindWindowExA(nullptr, window, "#32770", nullptr)) != nullptr) {
-            char caption[64] = {};
-            GetWindowTextA(window, caption, sizeof caption);
-            const bool wanted = owner ? GetWindow(window, GW_OWNER) == owner : std::strcmp(caption, kCaption) == 0;
+        while ((window = FindWindowExW(nullptr, window, L"#32770", nullptr)) != nullptr) {
+            wchar_t caption[64] = {};
+            GetWindowTextW(window, caption, 64);
+            const bool wanted = owner ? GetWindow(window, GW_OWNER) == owner : std::wcscmp(caption, kCaption) == 0;
             if (wanted && IsWindowVisible(window))
                 return window;
         }
@@ -45,67 +55,119 @@ void WaitUntilGone(HWND window)
 void Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kPatience, &ignored);
+    SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kPatience, &ignored);
+}
+
+void SetText(HWND window, const wchar_t* text)
+{
+    Send(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
 
 void PrintText(HWND window)
 {
-    char text[1024] = {};
-    Send(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    std::printf("%s\n", text);
+    static wchar_t text[32768];
+    static char utf8[4 * 32768];
+    text[0] = L'\0';
+    Send(window, WM_GETTEXT, 32768, reinterpret_cast<LPARAM>(text));
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    std::printf("%s\n", utf8);
+    std::fflush(stdout);
+}
+
+void WaitForEndOfInput()
+{
+    while (std::getchar() != EOF) {
+    }
+}
+
+bool PutOnClipboard(const wchar_t* text)
+{
+    const size_t size = (std::wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(GlobalLock(memory), text, size);
+    GlobalUnlock(memory);
+    if (!OpenClipboard(nullptr))
+        return false;
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+    return true;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    const wchar_t* action = argc > 1 ? argv[1] : L"";
+    const wchar_t* argument = argc > 2 ? argv[2] : L"";
+    if (std::wcscmp(action, L"--hold") == 0) {
+        HANDLE file = CreateFileW(argument, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return 1;
+        std::printf("held\n");
+        std::fflush(stdout);
+        WaitForEndOfInput();
+        CloseHandle(file);
+        return 0;
+    }
     HWND dialog = WaitForWindow(nullptr);
     if (dialog == nullptr) {
         std::fprintf(stderr, "no Pelorin window\n");
         return 1;
     }
-    const char* action = argc > 1 ? argv[1] : "";
-    const char* argument = argc > 2 ? argv[2] : "";
-    if (std::strcmp(action, "--close") == 0) {
-        PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    HWND fileName = GetDlgItem(dialog, IDC_FILE_NAME);
+    HWND calculate = GetDlgItem(dialog, IDC_CALCULATE);
+    if (std::wcscmp(action, L"--close") == 0) {
+        PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     }
-    if (std::strcmp(action, "--hold") == 0) {
-        HANDLE file = CreateFileA(argument, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
+    if (std::wcscmp(action, L"--type") == 0) {
+        SetText(fileName, argument);
+        Send(calculate, BM_CLICK, 0, 0);
+    } else if (std::wcscmp(action, L"--paste") == 0) {
+        if (!PutOnClipboard(argument))
             return 1;
-        std::printf("held\n");
-        std::fflush(stdout);
-        while (std::getchar() != EOF) {
-        }
-        CloseHandle(file);
-        return 0;
-    }
-    if (std::strcmp(action, "--type") == 0) {
-        Send(GetDlgItem(dialog, IDC_FILE_NAME), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argument));
-        Send(GetDlgItem(dialog, IDC_CALCULATE), BM_CLICK, 0, 0);
-    } else if (std::strcmp(action, "--calculate") == 0) {
-        Send(GetDlgItem(dialog, IDC_CALCULATE), BM_CLICK, 0, 0);
-    } else if (std::strcmp(action, "--browse") == 0) {
-        PostMessageA(GetDlgItem(dialog, IDC_BROWSE), BM_CLICK, 0, 0);
+        Send(fileName, EM_SETSEL, 0, -1);
+        Send(fileName, WM_PASTE, 0, 0);
+        Send(calculate, BM_CLICK, 0, 0);
+    } else if (std::wcscmp(action, L"--calculate") == 0) {
+        Send(calculate, BM_CLICK, 0, 0);
+    } else if (std::wcscmp(action, L"--browse") == 0 || std::wcscmp(action, L"--browse-cancel") == 0 ||
+               std::wcscmp(action, L"--browse-held") == 0) {
+        PostMessageW(GetDlgItem(dialog, IDC_BROWSE), BM_CLICK, 0, 0);
         HWND open = WaitForWindow(dialog);
         if (open == nullptr)
             return 1;
-        Send(GetDlgItem(open, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argument));
-        PostMessageA(open, WM_COMMAND, IDOK, 0);
+        if (std::wcscmp(action, L"--browse-held") == 0) {
+            std::printf("open\n");
+            std::fflush(stdout);
+            WaitForEndOfInput();
+        } else {
+            // OK on a folder's name goes into that folder and leaves the dialog open.
+            SetText(GetDlgItem(open, kFileNameCombo), argument);
+            PostMessageW(open, WM_COMMAND, IDOK, 0);
+        }
+        if (std::wcscmp(action, L"--browse") != 0) {
+            Sleep(500);
+            PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
+        }
         WaitUntilGone(open);
-    } else if (std::strcmp(action, "--compare") == 0) {
-        Send(GetDlgItem(dialog, IDC_REFERENCE), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argument));
-        PostMessageA(GetDlgItem(dialog, IDC_COMPARE), BM_CLICK, 0, 0);
+    } else if (std::wcscmp(action, L"--compare") == 0 || std::wcscmp(action, L"--compare-held") == 0) {
+        SetText(GetDlgItem(dialog, IDC_REFERENCE), argument);
+        PostMessageW(GetDlgItem(dialog, IDC_COMPARE), BM_CLICK, 0, 0);
         HWND box = WaitForWindow(dialog);
         if (box == nullptr)
             return 1;
         PrintText(GetDlgItem(box, 0xFFFF));
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        if (std::wcscmp(action, L"--compare-held") == 0)
+            WaitForEndOfInput();
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
         WaitUntilGone(box);
         return 0;
     }
-    PrintText(GetDlgItem(dialog, IDC_FILE_NAME));
+    PrintText(fileName);
     PrintText(GetDlgItem(dialog, IDC_MD5_VALUE));
     return 0;
 }

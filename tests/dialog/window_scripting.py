@@ -49,7 +49,7 @@ class Window:
 
     def fields(self, *action):
         """The file name and MD5 value fields, after the probe's action if one is given."""
-        lines = wine(self.probe, *action).stdout.decode('gbk').splitlines() + ['', '']
+        lines = wine(self.probe, *action).stdout.decode('utf-8').splitlines() + ['', '']
         return lines[0], lines[1]
 
     def wait_for_fields(self, name, patience=20):

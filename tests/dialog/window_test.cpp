@@ -47,7 +47,7 @@ TEST_F(PelorinWindow, CommandLineTails)
     const std::string plain = File("plain.txt", "plain text\r\n");
     const std::string spaced = File("My Files\\disk image.iso", std::string(5000, 'i'));
     const std::string joined = File("ab.txt", "a and b");
-    // A name of exactly 259 characters, and a tail that runs on past it.
+    // A name of exactly 259 characters, and tails that run on past it.
     const std::string stem = folder_->Path("");
     const std::string longName = File(std::string(259 - stem.size(), 'L'), "long name");
     ASSERT_EQ(longName.size(), 259u);
@@ -65,8 +65,10 @@ TEST_F(PelorinWindow, CommandLineTails)
         {spaced, spaced, "", "unquoted with blanks"},
         {Quoted(spaced), spaced, "", "quoted with blanks"},
         {folder_->Path("a\"b.txt"), joined, "", "quote in the middle"},
-        {longTail, longName, "", "300 characters cut to 259"},
-        {longQuotedTail, longName, "", "300 characters with quotes"},
+        {longName, longName, "", "259 characters"},
+        // Beside the file of its first 259 characters, a longer name is shown whole and refused.
+        {longTail, longTail, kInvalidName, "300 characters"},
+        {longQuotedTail, longName + "TTTT", kInvalidName, "263 characters with quotes"},
         {Quoted(plain) + " " + Quoted(joined), plain + " " + joined, kInvalidName, "two quoted names are one"},
         {folder_->Path("missing.txt"), folder_->Path("missing.txt"), kInvalidName, "missing file"},
         {Quoted(folder_->Path("My Files")), folder_->Path("My Files"), kInvalidName, "directory"},
@@ -159,6 +161,32 @@ TEST_F(PelorinWindow, FileChosenInTheOpenDialog)
     ASSERT_TRUE(pelorin.WaitUntilOwnedDialogsAreGone());
     EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), missing);
     EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), kInvalidName);
+    EXPECT_EQ(pelorin.Close(), 1u);
+}
+
+// The file-open dialog moves the process's current folder as it walks through
+// folders; a relative name still means the folder Pelorin was started in.
+TEST_F(PelorinWindow, RelativeNameMeansTheStartFolderAfterTheOpenDialog)
+{
+    const std::string top = File("a.txt", "a in the start folder");
+    CreateDirectoryA(folder_->Path("sub").c_str(), nullptr);
+    File("sub\\a.txt", "a in the subfolder");
+    const std::string chosen = File("sub\\b.txt", "b in the subfolder");
+    Pelorin pelorin;
+    ASSERT_TRUE(pelorin.StartCommandLine(Quoted(driver::PelorinPath()) + " a.txt", folder_->Folder()));
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(top));
+
+    ASSERT_TRUE(pelorin.BrowseThrough("sub", "")) << "into the subfolder, then cancelled";
+    EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), "a.txt");
+    pelorin.Click(IDC_CALCULATE);
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(top));
+
+    ASSERT_TRUE(pelorin.BrowseThrough("sub", "b.txt")) << "a file chosen in the subfolder";
+    EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), chosen);
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(chosen));
+    pelorin.SetText(IDC_FILE_NAME, "a.txt");
+    pelorin.Click(IDC_CALCULATE);
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(top));
     EXPECT_EQ(pelorin.Close(), 1u);
 }
 

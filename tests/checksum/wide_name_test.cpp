@@ -1,0 +1,110 @@
+// Names handed over in UTF-16, as the window reads them: each opens the file
+// it names, character for character, never one whose name is a look-alike in
+// code page 936.
+#include "checksum/checksum.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+using test_support::Bytes;
+using test_support::EngineDigest;
+
+namespace {
+
+const std::string kInvalidName = PELORIN_TEXT_INVALID_FILE_NAME;
+
+class WideNames : public ::testing::Test {
+protected:
+    WideNames() : folder_("wide")
+    {
+        wchar_t wide[MAX_PATH] = {};
+        MultiByteToWideChar(CP_ACP, 0, folder_.Folder().c_str(), -1, wide, MAX_PATH);
+        stem_ = std::wstring(wide) + L"\\";
+    }
+    // The file's full name; \\?\ lets the test make names too long for Pelorin.
+    std::wstring File(const std::wstring& name, const std::string& content) const
+    {
+        const std::wstring full = stem_ + name;
+        std::FILE* file = _wfopen((L"\\\\?\\" + full).c_str(), L"wb");
+        if (file != nullptr) {
+            std::fwrite(content.data(), 1, content.size(), file);
+            std::fclose(file);
+        }
+        return full;
+    }
+    static std::string DigestText(const std::wstring& name)
+    {
+        char result[kDigestTextSize] = {};
+        ComputeFileDigestTextW(name.c_str(), result);
+        return result;
+    }
+    test_support::ScratchFolder folder_;
+    std::wstring stem_;
+};
+
+TEST_F(WideNames, EachNameOpensItsOwnFile)
+{
+    // name, and the name of a file beside it that code page 936's best fit makes of it
+    const struct {
+        std::wstring name;
+        std::wstring lookAlike;
+    } pairs[] = {
+        {L"cr\u00E2ne.txt", L"crane.txt"},
+        {L"\u00A5.txt", L"\uFFE5.txt"},        // yen sign, full-width yen sign
+        {L"soft\u00ADhyphen.txt", L"soft-hyphen.txt"},
+        {L"x\u00B2.txt", L"x2.txt"},            // superscript two
+        {L"\u3197.txt", L"\u4E2D.txt"},          // ideographic annotation middle mark, 中
+    };
+    for (const auto& pair : pairs) {
+        const std::string content = "named " + std::to_string(pair.name[pair.name.size() - 5]);
+        const std::wstring name = File(pair.name, content);
+        const std::wstring lookAlike = File(pair.lookAlike, "the look-alike");
+        EXPECT_EQ(DigestText(name), EngineDigest(Bytes(content)));
+        EXPECT_EQ(DigestText(lookAlike), EngineDigest(Bytes("the look-alike")));
+    }
+}
+
+TEST_F(WideNames, NamesOutsideCodePage936AndInsideIt)
+{
+    const wchar_t* const names[] = {
+        L"\U0001F3B5.txt",     // an emoji: a surrogate pair
+        L"\uD55C\uAD6D.txt",   // Hangul
+        L"\u00E4.txt",
+        L"\u4E2D\u6587.txt",   // Chinese that code page 936 holds
+        L"plain.txt",
+    };
+    for (const wchar_t* name : names) {
+        const std::wstring full = File(name, "content");
+        EXPECT_EQ(DigestText(full), EngineDigest(Bytes("content")));
+    }
+}
+
+TEST_F(WideNames, MissingNameIsInvalidEvenWhenItsLookAlikeExists)
+{
+    File(L"x-y.txt", "the look-alike");
+    EXPECT_EQ(DigestText(stem_ + L"x\u00ADy.txt"), kInvalidName);
+    EXPECT_EQ(DigestText(stem_ + L"\U0001F3B5-missing.txt"), kInvalidName);
+    EXPECT_EQ(DigestText(L""), kInvalidName);
+    EXPECT_EQ(DigestText(stem_), kInvalidName) << "a folder";
+}
+
+TEST_F(WideNames, LongNamesAreRefusedWhole)
+{
+    // 259 units is the longest name; with a character code page 936 lacks.
+    const std::wstring longest = File(L"\u00E4" + std::wstring(259 - stem_.size() - 1, L'l'), "longest");
+    ASSERT_EQ(longest.size(), 259u);
+    EXPECT_EQ(DigestText(longest), EngineDigest(Bytes("longest")));
+    const std::wstring tooLong = File(L"\u00E4" + std::wstring(260 - stem_.size() - 1, L'l'), "too long");
+    EXPECT_EQ(DigestText(tooLong), kInvalidName);
+    // A name code page 936 holds keeps its limit of 259 bytes.
+    const std::wstring chinese = File(std::wstring((260 - stem_.size()) / 2 + 1, L'\u4E2D'), "chinese");
+    ASSERT_LT(chinese.size(), 260u);
+    EXPECT_EQ(DigestText(chinese), kInvalidName);
+}
+
+} // namespace
