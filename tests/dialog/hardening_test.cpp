@@ -63,8 +63,11 @@ TEST_F(Hardening, CommandLineTails)
     const std::string name259 = FileOfNameLength(259, 'N');
     const std::string name258 = FileOfNameLength(258, 'D');
     std::string longQuoted;
-    for (std::size_t i = 0; i < 10000 - 259; i += 2)
+    std::string longUnquoted = name259;
+    for (std::size_t i = 0; i < 10000 - 259; i += 2) {
         longQuoted += "\"x";
+        longUnquoted += "x";
+    }
     const struct {
         std::string tail;
         Expected expected;
@@ -73,13 +76,14 @@ TEST_F(Hardening, CommandLineTails)
         {"\"\"\"", {"", ""}},        // only quotes
         {name259, {name259, kDigestOfName}},
         {Quoted(name259), {name259, kDigestOfName}},
-        {name259 + "X", {name259, kDigestOfName}},               // 260: cut to 259
-        {name259 + std::string(10000 - 259, 'X'), {name259, kDigestOfName}},
-        {Quoted(name259) + longQuoted, {name259, kDigestOfName}}, // 10,000 with quotes
+        // Longer names are shown whole and refused: cut, each would name the
+        // file of the first 259 characters.
+        {name259 + "X", {name259 + "X", kInvalidName}},
+        {name259 + std::string(10000 - 259, 'X'), {name259 + std::string(10000 - 259, 'X'), kInvalidName}},
+        {Quoted(name259) + longQuoted, {longUnquoted, kInvalidName}}, // 10,000 with quotes
         {Quoted(chinese), {chinese, kDigestOfName}},
         {chinese, {chinese, kDigestOfName}},
-        // The cut at 259 would split 中 (D6 D0): the name ends before it.
-        {name258 + "\xD6\xD0" "tail", {name258, kDigestOfName}},
+        {name258 + "\xD6\xD0" "tail", {name258 + "\xD6\xD0" "tail", kInvalidName}},
         {folder_->Path("a\x01" "b.txt"), {folder_->Path("a\x01" "b.txt"), kInvalidName}},
         {folder_->Path("a\tb.txt"), {folder_->Path("a\tb.txt"), kInvalidName}},
     };
@@ -154,7 +158,7 @@ TEST_F(Hardening, TypedNames)
     ASSERT_TRUE(pelorin.Start(""));
     for (const auto& c : cases) {
         pelorin.SetText(IDC_FILE_NAME, c.typed);
-        ASSERT_EQ(pelorin.Text(IDC_FILE_NAME), c.typed.substr(0, 1023));
+        ASSERT_EQ(pelorin.Text(IDC_FILE_NAME), c.typed);
         pelorin.Click(IDC_CALCULATE);
         EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), ExpectedValue({c.typed, c.value})) << c.typed.substr(0, 80);
     }

@@ -139,11 +139,12 @@ bool Pelorin::StartCommandLine(const std::string& commandLine, const std::string
 
 std::string WindowText(HWND window)
 {
-    char text[1024] = {};
+    // The longest name a field can be given, each character up to two bytes.
+    std::vector<char> text(2 * 32768);
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+    SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
                         kPatience, &ignored);
-    return text;
+    return text.data();
 }
 
 std::string Pelorin::Text(int id) const

@@ -1,6 +1,6 @@
 // Finds the running Pelorin window and acts on it from outside, for scripts.
 // Names go in and out in UTF-16, as the system keeps them; fields print as UTF-8.
-//   (no action)        print the file-name and MD5 value fields, one per line
+//   (no action)        print the file-name, MD5 value and reference fields, one per line
 //   --type NAME        write NAME into the file-name field and press Calculate, then print
 //   --paste NAME       paste NAME through the clipboard (CF_UNICODETEXT) over the
 //                      file-name field's text and press Calculate, then print
@@ -12,6 +12,7 @@
 //   --browse-held      open the file-open dialog, print "open", cancel it when standard input ends
 //   --close            close the window as its close box does
 //   --hold NAME        open NAME shared with nobody, print "held", keep it open until standard input ends
+//   --visible          print "yes" if the window shows now, "no" if not (it shows once the first digest is done)
 #include "resources/resource.h"
 
 #include <windows.h>
@@ -112,6 +113,11 @@ int main()
         CloseHandle(file);
         return 0;
     }
+    if (std::wcscmp(action, L"--visible") == 0) {
+        HWND window = FindWindowW(L"#32770", kCaption);
+        std::printf("%s\n", window != nullptr && IsWindowVisible(window) ? "yes" : "no");
+        return 0;
+    }
     HWND dialog = WaitForWindow(nullptr);
     if (dialog == nullptr) {
         std::fprintf(stderr, "no Pelorin window\n");
@@ -169,5 +175,6 @@ int main()
     }
     PrintText(fileName);
     PrintText(GetDlgItem(dialog, IDC_MD5_VALUE));
+    PrintText(GetDlgItem(dialog, IDC_REFERENCE));
     return 0;
 }

@@ -49,8 +49,18 @@ class Window:
 
     def fields(self, *action):
         """The file name and MD5 value fields, after the probe's action if one is given."""
-        lines = wine(self.probe, *action).stdout.decode('utf-8').splitlines() + ['', '']
-        return lines[0], lines[1]
+        return self.all_fields(*action)[:2]
+
+    def all_fields(self, *action):
+        """The file name, MD5 value and reference fields."""
+        lines = wine(self.probe, *action).stdout.decode('utf-8').splitlines() + ['', '', '']
+        return lines[0], lines[1], lines[2]
+
+    def holding(self, *action):
+        """Starts a probe action that keeps a box up until its input ends; its first line."""
+        holder = subprocess.Popen([WINE_RUN, self.probe, *action], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL)
+        return holder, holder.stdout.readline().decode('utf-8').strip()
 
     def wait_for_fields(self, name, patience=20):
         deadline = time.time() + patience

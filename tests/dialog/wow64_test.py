@@ -28,6 +28,9 @@ DIFFERS = 'pelorin-differs.txt'
 NATIVE_ONLY = 'pelorin-native-only.txt'
 WOW_ONLY = 'pelorin-wow-only.txt'
 MISSING = 'pelorin-missing.txt'
+# A name outside code page 936, beside the look-alike its best fit makes of it.
+LOOK_ALIKE = 'pelorin-crâne.txt'
+BEST_FIT = 'pelorin-crane.txt'
 SYSTEM32 = 'C:\\Windows\\System32\\'
 SYSWOW64 = 'C:\\Windows\\SysWOW64\\'
 SYSNATIVE = 'C:\\Windows\\Sysnative\\'
@@ -44,9 +47,11 @@ def digest_of(path):
 class Redirection(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.fixtures = [(NATIVE, DIFFERS, b'System32, native'), (NATIVE, NATIVE_ONLY, b'only native')]
+        cls.fixtures = [(NATIVE, DIFFERS, b'System32, native'), (NATIVE, NATIVE_ONLY, b'only native'),
+                        (NATIVE, LOOK_ALIKE, 'System32, crâne'.encode()), (NATIVE, BEST_FIT, b'System32, crane')]
         if WIN64:
-            cls.fixtures += [(WOW, DIFFERS, b'SysWOW64, 32-bit'), (WOW, WOW_ONLY, b'only 32-bit')]
+            cls.fixtures += [(WOW, DIFFERS, b'SysWOW64, 32-bit'), (WOW, WOW_ONLY, b'only 32-bit'),
+                             (WOW, LOOK_ALIKE, 'SysWOW64, crâne'.encode()), (WOW, BEST_FIT, b'SysWOW64, crane')]
         for folder, name, content in cls.fixtures:
             with open(os.path.join(folder, name), 'wb') as f:
                 f.write(content)
@@ -69,6 +74,8 @@ class Redirection(unittest.TestCase):
             self.window.kill()
 
     def start(self, *args):
+        if self.window is not None:
+            self.window.kill()
         self.window = Window(PELORIN, PROBE, *args)
         return self.window
 
@@ -90,6 +97,8 @@ class Redirection(unittest.TestCase):
             (SYSTEM32 + WOW_ONLY, None, os.path.join(WOW, WOW_ONLY)),
             (SYSWOW64 + NATIVE_ONLY, None, None),
             (SYSTEM32 + MISSING, None, None),
+            (SYSTEM32 + LOOK_ALIKE, os.path.join(NATIVE, LOOK_ALIKE), os.path.join(NATIVE, LOOK_ALIKE)),
+            (SYSWOW64 + LOOK_ALIKE, None, os.path.join(WOW, LOOK_ALIKE)),
             (SYSTEM32 + 'kernel32.dll', os.path.join(NATIVE, 'kernel32.dll'), os.path.join(NATIVE, 'kernel32.dll')),
             (windows_path(self.ordinary), self.ordinary, self.ordinary),
         ]
@@ -102,6 +111,7 @@ class Redirection(unittest.TestCase):
         cases = [
             (SYSTEM32 + DIFFERS, os.path.join(NATIVE, DIFFERS), os.path.join(NATIVE, DIFFERS)),
             (SYSNATIVE + DIFFERS, None, os.path.join(NATIVE, DIFFERS)),
+            (SYSTEM32 + LOOK_ALIKE, os.path.join(NATIVE, LOOK_ALIKE), os.path.join(NATIVE, LOOK_ALIKE)),
         ]
         for name, in_win32, in_win64 in cases:
             with self.subTest(name=name):
@@ -114,6 +124,7 @@ class Redirection(unittest.TestCase):
         cases = [
             (SYSTEM32 + DIFFERS, os.path.join(NATIVE, DIFFERS), os.path.join(NATIVE, DIFFERS)),
             (SYSTEM32 + WOW_ONLY, None, os.path.join(WOW, WOW_ONLY)),
+            (SYSTEM32 + LOOK_ALIKE, os.path.join(NATIVE, LOOK_ALIKE), os.path.join(NATIVE, LOOK_ALIKE)),
         ]
         if WIN64:  # the dialog insists on an existing folder
             cases.append((SYSWOW64 + DIFFERS, None, os.path.join(WOW, DIFFERS)))
@@ -121,7 +132,7 @@ class Redirection(unittest.TestCase):
 
     def test_drop(self):
         window = self.start()
-        dropped = [(NATIVE, DIFFERS)] + ([(WOW, DIFFERS)] if WIN64 else [])
+        dropped = [(NATIVE, DIFFERS), (NATIVE, LOOK_ALIKE)] + ([(WOW, DIFFERS), (WOW, LOOK_ALIKE)] if WIN64 else [])
         for folder, name in dropped:
             with self.subTest(folder=folder):
                 path = os.path.join(folder, name)

@@ -132,7 +132,7 @@ class Executable(unittest.TestCase):
         self.assertIn('___stack_chk_fail', found)
         section, offset = found['___stack_chk_guard']
         guard = self.pe.OPTIONAL_HEADER.ImageBase + self.pe.sections[section - 1].VirtualAddress + offset
-        for function in ('Md5Finish', 'ComputeFileDigestText', 'OnCalculate', 'OnDropFiles', 'OnBrowse'):
+        for function in ('Md5Finish', 'DigestStream', 'ComputeFileDigestTextW', 'OnCalculate', 'OnDropFiles', 'OnBrowse'):
             symbol = next(name for name in found if re.search(r'\d%s[A-Z]' % function, name))
             code = subprocess.run([OBJDUMP, '-d', '--disassemble=' + symbol, EXE],
                                   capture_output=True, text=True, check=True).stdout

@@ -1,0 +1,106 @@
+#!/usr/bin/python3
+"""Every road takes the file the user named, character for character.
+
+Windows hands an ANSI program a code page 936 copy of each name, where a
+character it lacks becomes a look-alike or "?". Files whose names differ only
+by such characters lie side by side here with different contents; each name
+must show its own file's digest, on the command line, pasted or typed into the
+name field, chosen in the file-open dialog and dropped. Names go to the window
+in UTF-16 (Wine builds the command line from the Linux arguments, the probe
+sends UTF-16 messages and pastes CF_UNICODETEXT).
+
+usage: names_test.py PELORIN.EXE WINDOW-PROBE.EXE   (needs DISPLAY)
+"""
+import hashlib
+import os
+import sys
+import tempfile
+import unittest
+
+from window_scripting import INVALID_NAME, Window, drop
+
+PELORIN = PROBE = None
+
+# Each name and a look-alike that code page 936's best fit makes of it.
+LOOK_ALIKES = [
+    ('crâne.txt', 'crane.txt'),
+    ('\u00a5.txt', '\uffe5.txt'),  # yen sign, full-width yen sign
+    ('soft\u00adhyphen.txt', 'soft-hyphen.txt'),
+    ('x\u00b2.txt', 'x2.txt'),  # superscript two
+    ('\u3197.txt', '中.txt'),  # ideographic annotation middle mark
+]
+NO_CODE_PAGE_FORM = ['\U0001f3b5.txt', '한국.txt', 'ä.txt']
+IN_CODE_PAGE = ['中文 文件.txt']
+MISSING = 'x\u00ady.txt'  # beside its look-alike x-y.txt
+
+
+def dos(path):
+    return 'Z:' + path.replace('/', '\\')
+
+
+class Names(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix='pelorin-names-')
+        cls.expected = []  # (Linux path, digest shown)
+        names = [n for pair in LOOK_ALIKES for n in pair] + NO_CODE_PAGE_FORM + IN_CODE_PAGE + ['x-y.txt']
+        for name in names:
+            content = ('the file named %s' % name).encode()
+            path = os.path.join(cls.folder.name, name)
+            with open(path, 'wb') as f:
+                f.write(content)
+            if name != 'x-y.txt':
+                cls.expected.append((path, hashlib.md5(content).hexdigest()))
+        cls.expected.append((os.path.join(cls.folder.name, MISSING), INVALID_NAME))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def setUp(self):
+        self.window = None
+
+    def tearDown(self):
+        if self.window is not None:
+            self.window.kill()
+
+    def check_action(self, *action):
+        self.window = Window(PELORIN, PROBE)
+        for path, value in self.expected:
+            with self.subTest(name=os.path.basename(path)):
+                self.assertEqual(self.window.fields(*action, dos(path)), (dos(path), value))
+        self.assertEqual(self.window.close(), 1)
+
+    def test_command_line(self):
+        for path, value in self.expected:
+            with self.subTest(name=os.path.basename(path)):
+                window = Window(PELORIN, PROBE, dos(path))
+                try:
+                    self.assertEqual(window.wait_for_fields(dos(path)), (dos(path), value))
+                    self.assertEqual(window.close(), 1)
+                finally:
+                    window.kill()
+
+    def test_pasted(self):
+        self.check_action('--paste')
+
+    def test_typed(self):
+        self.check_action('--type')
+
+    def test_open_dialog(self):
+        self.check_action('--browse')
+
+    def test_drop(self):
+        self.window = Window(PELORIN, PROBE)
+        for path, value in self.expected:
+            if value == INVALID_NAME:
+                continue  # only files that exist can be dropped
+            with self.subTest(name=os.path.basename(path)):
+                self.assertEqual(drop(path), 0)
+                self.assertEqual(self.window.wait_for_fields(dos(path)), (dos(path), value))
+        self.assertEqual(self.window.close(), 1)
+
+
+if __name__ == '__main__':
+    PELORIN, PROBE = sys.argv.pop(1), sys.argv.pop(1)
+    unittest.main(verbosity=2)
