@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(_WIN32)
+#include <io.h>
+#endif
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -52,6 +56,44 @@ bool NamesSomethingElseThanAFile(const char* name)
 #endif
 }
 
+// What tells that a file changed while it was read: its size and the time of
+// its last write, to the file system's finest unit. Some files report size 0
+// and still deliver bytes (Linux's /proc files); they only count as changed
+// when what they report changes.
+struct FileState {
+    std::uint64_t size;
+    std::uint64_t lastWrite;
+};
+
+bool ReadFileState(std::FILE* stream, FileState* state)
+{
+#if defined(_WIN32)
+    BY_HANDLE_FILE_INFORMATION information;
+    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (!GetFileInformationByHandle(file, &information))
+        return false;
+    state->size = static_cast<std::uint64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
+    state->lastWrite = static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32 |
+                       information.ftLastWriteTime.dwLowDateTime;
+#else
+    struct stat status;
+    if (fstat(fileno(stream), &status) != 0)
+        return false;
+    state->size = static_cast<std::uint64_t>(status.st_size);
+    state->lastWrite = static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1000000000u +
+                       static_cast<std::uint64_t>(status.st_mtim.tv_nsec);
+#endif
+    return true;
+}
+
+// A file that was cut, grew or was rewritten while it was read gave bytes it
+// never held as a whole.
+bool StayedTheSame(std::FILE* stream, const FileState& before)
+{
+    FileState after;
+    return ReadFileState(stream, &after) && after.size == before.size && after.lastWrite == before.lastWrite;
+}
+
 void RenderDigestText(const std::uint8_t digest[16], char* text)
 {
     static const char kHexDigits[] = "0123456789abcdef";
@@ -78,23 +120,30 @@ void DigestStream(std::FILE* stream, char* result)
     char streamBuffer[kStreamBufferSize];
     std::setvbuf(stream, streamBuffer, _IOFBF, sizeof streamBuffer);
 
+    FileState before;
+    bool readWell = ReadFileState(stream, &before);
     std::uint8_t chunk[kChunkSize];
     Md5Context context;
     Md5Init(&context);
-    for (;;) {
+    while (readWell) {
         const std::size_t n = std::fread(chunk, 1, kChunkSize, stream);
-        if (std::ferror(stream)) {
-            // Never show the digest of part of a file.
-            std::fclose(stream);
-            CopyText(result, PELORIN_TEXT_READ_FAILED);
-            return;
-        }
+        // Never show the digest of part of a file.
+        readWell = !std::ferror(stream);
+        if (!readWell)
+            break;
         Md5Append(&context, chunk, static_cast<std::int32_t>(n));
 #if !defined(PELORIN_WITHOUT_PAUSE)
         YieldTimeSlice();
 #endif
-        if (std::feof(stream))
+        if (std::feof(stream)) {
+            readWell = StayedTheSame(stream, before);
             break;
+        }
+    }
+    if (!readWell) {
+        std::fclose(stream);
+        CopyText(result, PELORIN_TEXT_READ_FAILED);
+        return;
     }
     std::uint8_t digest[16];
     Md5Finish(&context, digest);

@@ -78,6 +78,13 @@ void OnCompare(HWND hwnd)
 // first 259 characters would name another file.
 void OnDropFiles(HWND hwnd, HDROP drop)
 {
+    // While a message box or the file-open dialog is up the window is
+    // disabled, and what it shows belongs to that box: Windows delivers no
+    // drop then, but Wine does.
+    if (!IsWindowEnabled(hwnd)) {
+        DragFinish(drop);
+        return;
+    }
     wchar_t szFileName[kCommandLineSize] = {};
     DragQueryFileW(drop, 0, szFileName, kCommandLineSize);
     DragFinish(drop);

@@ -1,11 +1,23 @@
 #!/usr/bin/python3
-"""A one-file FUSE file system whose file fails to read part-way, with EIO.
+"""A small FUSE file system of files that misbehave while they are read.
 
-flaky.bin is 1 MiB of 0x5a bytes; any read that reaches past 600 KiB fails.
+flaky.bin is 1 MiB of 0x5a bytes; any read that reaches past 600 KiB fails, with EIO.
+
+CHANGE-OFFSET-TAG.bin, for any OFFSET and TAG (each test picks its own TAG, so
+that tests running side by side do not meet), is 1 MiB of the bytes
+offset % 251 that changes once the first read starting at OFFSET or later
+comes, before that read is served:
+  cut      cut to OFFSET / 2 bytes: that read and every later one deliver nothing;
+  grow     grown to 2 MiB, with the same bytes up to 1 MiB;
+  rewrite  the same size, every byte from OFFSET on flipped, a later write time.
+Until then its write time stays the same. The file of a TAG is made anew
+when the file system is mounted.
+
 usage: flaky_fs.py mount DIR | unmount DIR | serve DIR
 """
 import errno
 import os
+import re
 import stat
 import subprocess
 import sys
@@ -14,19 +26,36 @@ import time
 FILE_NAME = 'flaky.bin'
 SIZE = 1 << 20
 FAILS_FROM = 600 * 1024
+CHANGING = re.compile(r'^/(cut|grow|rewrite)-(\d+)-[\w.-]+\.bin$')
+
+
+def pattern(offset, size):
+    return bytes((offset + i) % 251 for i in range(size))
 
 
 def serve(folder):
     from fusepy import FUSE, FuseOSError, Operations
 
+    mounted = time.time()
+    changed = {}  # path of a changing file: time of its change
+
     class Flaky(Operations):
         def getattr(self, path, fh=None):
-            now = time.time()
-            times = dict(st_ctime=now, st_mtime=now, st_atime=now)
             if path == '/':
-                return dict(st_mode=stat.S_IFDIR | 0o755, st_nlink=2, **times)
+                return dict(st_mode=stat.S_IFDIR | 0o755, st_nlink=2, st_ctime=mounted, st_mtime=mounted,
+                            st_atime=mounted)
             if path == '/' + FILE_NAME:
-                return dict(st_mode=stat.S_IFREG | 0o444, st_nlink=1, st_size=SIZE, **times)
+                now = time.time()
+                return dict(st_mode=stat.S_IFREG | 0o444, st_nlink=1, st_size=SIZE, st_ctime=now, st_mtime=now,
+                            st_atime=now)
+            match = CHANGING.match(path)
+            if match:
+                size = SIZE
+                if path in changed:
+                    size = {'cut': int(match.group(2)) // 2, 'grow': 2 * SIZE, 'rewrite': SIZE}[match.group(1)]
+                written = changed.get(path, mounted)
+                return dict(st_mode=stat.S_IFREG | 0o444, st_nlink=1, st_size=size, st_ctime=written,
+                            st_mtime=written, st_atime=written)
             raise FuseOSError(errno.ENOENT)
 
         def readdir(self, path, fh):
@@ -36,12 +65,25 @@ def serve(folder):
             return 0
 
         def read(self, path, size, offset, fh):
-            if offset + size > FAILS_FROM:
-                raise FuseOSError(errno.EIO)
-            return b'\x5a' * min(size, SIZE - offset)
+            if path == '/' + FILE_NAME:
+                if offset + size > FAILS_FROM:
+                    raise FuseOSError(errno.EIO)
+                return b'\x5a' * min(size, SIZE - offset)
+            match = CHANGING.match(path)
+            if match is None:
+                raise FuseOSError(errno.ENOENT)
+            change, at = match.group(1), int(match.group(2))
+            if offset >= at and path not in changed:
+                changed[path] = time.time() + 1  # a write time unlike the first, however coarse
+            end = self.getattr(path)['st_size']
+            data = pattern(offset, max(0, min(size, end - offset)))
+            if change == 'rewrite' and path in changed:
+                data = bytes(b ^ 0xff if offset + i >= at else b for i, b in enumerate(data))
+            return data
 
-    # direct_io: every read reaches this process, none is served from the page cache.
-    FUSE(Flaky(), folder, foreground=True, ro=True, direct_io=True)
+    # direct_io: every read reaches this process, none is served from the page
+    # cache; no attribute is cached, so every stat asks.
+    FUSE(Flaky(), folder, foreground=True, ro=True, direct_io=True, attr_timeout=0, entry_timeout=0)
 
 
 def mount(folder):

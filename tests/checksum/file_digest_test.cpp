@@ -161,6 +161,25 @@ TEST(FileDigest, ReadErrorShowsFailureNotAPartialDigest)
     EXPECT_EQ(DigestText(failingFile), kReadFailed);
 }
 
+// Linux's /proc files report size 0 and still hold bytes: what they report
+// does not change while they are read, so they are digested.
+TEST(FileDigest, FileReportingSizeZeroWithBytes)
+{
+#if defined(_WIN32)
+    const std::string name = "Z:\\proc\\version";
+#else
+    const std::string name = "/proc/version";
+#endif
+    std::vector<std::uint8_t> bytes;
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        bytes.push_back(static_cast<std::uint8_t>(c));
+    std::fclose(file);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(DigestText(name), EngineDigest(bytes));
+}
+
 TEST(FileDigest, ResultReplacesWhateverTheBufferHeld)
 {
     char result[kDigestTextSize];

@@ -1,12 +1,17 @@
-// A file whose reads fail part-way (CTest mounts it on a FUSE file system and
-// names it in PELORIN_FLAKY_FILE).
+// Files whose reads fail part-way, or that change while they are read (CTest
+// mounts them on a FUSE file system and names one in PELORIN_FLAKY_FILE).
 #include "checksum/checksum.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +31,52 @@ TEST(ReadError, InTheMiddleOfAFileShowsFailureNotAPartialDigest)
     char result[kDigestTextSize];
     ComputeFileDigestText(name, result);
     EXPECT_STREQ(result, PELORIN_TEXT_READ_FAILED);
+}
+
+} // namespace
+
+namespace {
+
+std::string FlakyFolder()
+{
+    const std::string name = std::getenv("PELORIN_FLAKY_FILE");
+    return name.substr(0, name.size() - std::strlen("flaky.bin"));
+}
+
+// The bytes of a changing file before it changes (tests/flaky_fs.py).
+std::vector<std::uint8_t> FirstContent()
+{
+    std::vector<std::uint8_t> bytes(1 << 20);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i % 251);
+    return bytes;
+}
+
+// A file changes once the read reaches the offset its name gives. What was
+// read then is no state the file ever had, so no digest is shown.
+TEST(FileChangedWhileRead, CutGrownOrRewrittenShowsFailure)
+{
+    ASSERT_NE(std::getenv("PELORIN_FLAKY_FILE"), nullptr) << "CTest sets it";
+    const std::string tag = std::to_string(std::random_device()());
+    const char* const changes[] = {"cut", "grow", "rewrite"};
+    for (const char* change : changes) {
+        for (int offset : {1, 600 * 1024, (1 << 20) - 1}) {
+            const std::string name = FlakyFolder() + change + "-" + std::to_string(offset) + "-" + tag + ".bin";
+            char result[kDigestTextSize];
+            ComputeFileDigestText(name.c_str(), result);
+            EXPECT_STREQ(result, PELORIN_TEXT_READ_FAILED) << change << " at " << offset;
+        }
+    }
+}
+
+TEST(FileChangedWhileRead, FileThatStaysTheSameGivesItsDigest)
+{
+    ASSERT_NE(std::getenv("PELORIN_FLAKY_FILE"), nullptr) << "CTest sets it";
+    // The file would change only at an offset past its end.
+    const std::string name = FlakyFolder() + "rewrite-2000000-" + std::to_string(std::random_device()()) + ".bin";
+    char result[kDigestTextSize];
+    ComputeFileDigestText(name.c_str(), result);
+    EXPECT_EQ(std::string(result), test_support::EngineDigest(FirstContent()));
 }
 
 } // namespace

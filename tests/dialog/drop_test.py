@@ -7,9 +7,12 @@ import hashlib
 import os
 import sys
 import tempfile
+import time
 import unittest
 
 from window_scripting import INVALID_NAME, Window, drop, windows_path
+
+SAME = 'MD5 校验值与参照值相同！'
 
 PELORIN = PROBE = None
 
@@ -18,7 +21,7 @@ class Drop(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory(prefix='pelorin-drop-')
         self.window = Window(PELORIN, PROBE)
-        self.assertEqual(self.window.fields(), ('', ''))
+        self.assertEqual(self.window.all_fields(), ('', '', ''))
 
     def tearDown(self):
         self.window.kill()
@@ -72,6 +75,33 @@ class Drop(unittest.TestCase):
         self.assertEqual(drop(cut), 0)
         self.assertEqual(self.window.wait_for_fields(stem + cut_name),
                          (stem + cut_name, hashlib.md5(b'the file of the cut name').hexdigest()))
+        self.assertEqual(self.window.close(), 1)
+
+    def test_drop_while_a_box_is_up_changes_nothing(self):
+        """The window is disabled while the Compare box or the file-open dialog is up."""
+        compared_content = b'the compared file'
+        compared = self.file('compared.txt', compared_content)
+        other = self.file('other.txt', b'another file')
+        digest = hashlib.md5(compared_content).hexdigest()
+        self.assertEqual(drop(compared), 0)
+        self.assertEqual(self.window.wait_for_fields(windows_path(compared)), (windows_path(compared), digest))
+        for action, first_line in [(('--compare-held', digest), SAME), (('--browse-held',), 'open')]:
+            with self.subTest(action=action[0]):
+                holder, line = self.window.holding(*action)
+                try:
+                    self.assertEqual(line, first_line)
+                    drop(other)  # Wine may report it taken or refused; the window must not change
+                    time.sleep(1)
+                    self.assertEqual(self.window.all_fields(), (windows_path(compared), digest, digest))
+                finally:
+                    holder.stdin.close()
+                    holder.wait(timeout=30)
+                    holder.stdout.close()
+                self.assertEqual(self.window.all_fields(), (windows_path(compared), digest, digest))
+        # Once the box is gone, a drop counts again.
+        self.assertEqual(drop(other), 0)
+        self.assertEqual(self.window.wait_for_fields(windows_path(other)),
+                         (windows_path(other), hashlib.md5(b'another file').hexdigest()))
         self.assertEqual(self.window.close(), 1)
 
 
