@@ -1,8 +1,11 @@
 #!/usr/bin/python3
-"""Pelorin writes nothing: through every road to a digest, the Wine server, which
-opens every file a Windows program asks for, is watched with strace; it opens no
-file for writing outside Wine's own prefix and server folder, and removes,
-renames or creates none.
+"""Pelorin keeps no settings and writes no files of its own: through every road
+to a digest, the Wine server, which opens every file a Windows program asks
+for and keeps the registry, is watched with strace. It opens no file for
+writing and removes, renames or creates none, outside its server folder and the
+prefix's registry files; and the registry ends as it began but for the records
+the system keeps for itself: the last folder its file-open dialog used
+(ComDlg32), as it keeps for every program, and Wine's display adapter.
 
 usage: no_writes_test.py PELORIN.EXE WINDOW-PROBE.EXE   (needs DISPLAY)
 """
@@ -22,6 +25,35 @@ WRITE_FLAGS = re.compile(r'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND')
 CHANGES = re.compile(r'^\d+\s+(rename|renameat2?|unlink|unlinkat|rmdir|mkdir|mkdirat|creat|truncate|link|linkat|symlink|symlinkat)\(')
 OPEN = re.compile(r'^\d+\s+(open|openat)\((?:AT_FDCWD, |\d+, )?"([^"]*)", ([^,)]*)')
 CALL_PATH = re.compile(r'"([^"]*)"')
+HIVES = ('system.reg', 'user.reg', 'userdef.reg')
+SERVER_FILE = re.compile(r'^(lock|socket|tmpmap-[0-9a-f]+)$')
+# The Wine server saves a hive through a temporary file beside it.
+HIVE_FILE = re.compile(r'^(system|user|userdef)\.reg$|^reg[0-9a-f]+\.tmp$')
+# Records the system keeps for itself: what its file-open dialog remembers, as
+# it does for every program, and the display adapter Wine's display driver
+# describes each time its desktop starts.
+SYSTEM_RECORDS = re.compile(r'^\[(Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\ComDlg32'
+                            r'|System\\\\CurrentControlSet\\\\Control\\\\Class\\\\'
+                            r'\{4D36E968-E325-11CE-BFC1-08002BE10318\})(\\\\|\])')
+
+def registry(prefix):
+    """Each key of the prefix's saved hives and its values, time stamps aside."""
+    keys = {}
+    for hive in HIVES:
+        key = None
+        with open(os.path.join(prefix, hive), encoding='utf-8', errors='replace') as f:
+            for line in f:
+                line = line.rstrip('\n')
+                if line.startswith('['):
+                    key = (hive, re.sub(r' \d+$', '', line))
+                    keys[key] = []
+                elif key is not None and line and not line.startswith('#'):
+                    keys[key].append(line)
+    return keys
+
+
+def changed_keys(before, after):
+    return sorted(key for key in set(before) | set(after) if before.get(key) != after.get(key))
 
 
 class NoWrites(unittest.TestCase):
@@ -29,14 +61,17 @@ class NoWrites(unittest.TestCase):
         env = wine_env()
         prefix = os.path.realpath(env['WINEPREFIX'])
         server_folder = '/tmp/.wine-%d/' % os.getuid()
-        allowed = (prefix + '/', server_folder, '/dev/null')
         thread_name = re.compile(r'^/proc/\d+/task/\d+/comm$')  # Wine names its threads
+        update_stamp = os.path.join(prefix, '.update-timestamp')  # Wine's check of its prefix
 
         def is_allowed(path):
-            if not path.startswith('/'):
-                return True  # the Wine server's, which works only inside its prefix and folder
+            if '/' not in path:
+                # The server works in its own folder, and saves the hives from the prefix.
+                return bool(SERVER_FILE.match(path) or HIVE_FILE.match(path))
             path = os.path.realpath(path)
-            return path.startswith(allowed) or path in allowed or bool(thread_name.match(path))
+            if os.path.dirname(path) == prefix:
+                return bool(HIVE_FILE.match(os.path.basename(path))) or path == update_stamp
+            return path.startswith(server_folder) or path == '/dev/null' or bool(thread_name.match(path))
         work = tempfile.mkdtemp(prefix='pelorin-nowrite-')
         traces = os.path.join(work, 'traces')
         os.mkdir(traces)
@@ -54,6 +89,7 @@ class NoWrites(unittest.TestCase):
         # A fresh Wine server under strace. Pelorin itself is not traced: under ptrace
         # its start can stall, and its file requests reach the server anyway.
         in_wine_env('wineserver -k; wineserver -w', capture_output=True)
+        registry_before = registry(prefix)
         trace = ['strace', '-f', '-qq', '-e', 'trace=%file', '-o']
         server = subprocess.Popen(['bash', '-c', '. "%s/scripts/wine-env.sh" && exec %s %s wineserver -f -p0'
                                    % (ROOT, ' '.join(trace), os.path.join(traces, 'server'))],
@@ -100,6 +136,9 @@ class NoWrites(unittest.TestCase):
         self.maxDiff = None
         self.assertEqual(offending, [])
         self.assertEqual(sorted(os.listdir(files)), before)
+        # The server saved the registry as it ended.
+        changed = changed_keys(registry_before, registry(prefix))
+        self.assertEqual([key for key in changed if not SYSTEM_RECORDS.match(key[1])], [])
 
 
 if __name__ == '__main__':
