@@ -7,15 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <io.h>
-#endif
-
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -127,10 +124,11 @@ void DigestStream(std::FILE* stream, char* result)
     Md5Init(&context);
     while (readWell) {
         const std::size_t n = std::fread(chunk, 1, kChunkSize, stream);
-        // Never show the digest of part of a file.
-        readWell = !std::ferror(stream);
-        if (!readWell)
+        if (std::ferror(stream)) {
+            // Never show the digest of part of a file.
+            readWell = false;
             break;
+        }
         Md5Append(&context, chunk, static_cast<std::int32_t>(n));
 #if !defined(PELORIN_WITHOUT_PAUSE)
         YieldTimeSlice();
