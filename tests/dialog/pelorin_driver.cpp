@@ -207,30 +207,22 @@ bool Pelorin::WaitUntilOwnedDialogsAreGone(DWORD milliseconds) const
     return false;
 }
 
-bool Pelorin::ChooseInOpenDialog(const std::string& name) const
+bool Pelorin::ChooseInOpenDialog(const std::string& name, const std::string& folder) const
 {
     PostClick(IDC_BROWSE);
     HWND open = WaitForOwnedDialog();
     if (open == nullptr)
         return false;
-    SendMessageA(GetDlgItem(open, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    PostMessageA(open, WM_COMMAND, IDOK, 0);
-    return WaitUntilOwnedDialogsAreGone();
-}
-
-bool Pelorin::BrowseThrough(const std::string& folder, const std::string& name) const
-{
-    PostClick(IDC_BROWSE);
-    HWND open = WaitForOwnedDialog();
-    if (open == nullptr)
-        return false;
-    // OK on a folder's name goes into it; the dialog stays.
-    SendMessageA(GetDlgItem(open, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
-    SendMessageA(open, WM_COMMAND, IDOK, 0);
+    HWND fileName = GetDlgItem(open, 0x47C);
+    if (!folder.empty()) {
+        // OK on a folder's name goes into it; the dialog stays.
+        SendMessageA(fileName, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+        SendMessageA(open, WM_COMMAND, IDOK, 0);
+    }
     if (name.empty()) {
         PostMessageA(open, WM_COMMAND, IDCANCEL, 0);
     } else {
-        SendMessageA(GetDlgItem(open, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        SendMessageA(fileName, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
         PostMessageA(open, WM_COMMAND, IDOK, 0);
     }
     return WaitUntilOwnedDialogsAreGone();

@@ -48,10 +48,9 @@ public:
     HWND WaitForOwnedDialog(DWORD milliseconds = kPatience) const;
     bool WaitUntilOwnedDialogsAreGone(DWORD milliseconds = kPatience) const;
     // Presses the browse button and chooses the name in the real file-open dialog,
-    // whose file-name box is the combo box 0x47C; false if the dialog never came or went.
-    bool ChooseInOpenDialog(const std::string& name) const;
-    // The same after going into `folder` in the dialog; an empty name cancels there.
-    bool BrowseThrough(const std::string& folder, const std::string& name) const;
+    // whose file-name box is the combo box 0x47C, after going into `folder` in it
+    // if one is given; an empty name cancels. False if the dialog never came or went.
+    bool ChooseInOpenDialog(const std::string& name, const std::string& folder = "") const;
     // Waits for a message box, presses its OK button and returns its text.
     std::string AnswerMessageBox() const;
     HWND FocusedWindow() const;

@@ -176,12 +176,12 @@ TEST_F(PelorinWindow, RelativeNameMeansTheStartFolderAfterTheOpenDialog)
     ASSERT_TRUE(pelorin.StartCommandLine(Quoted(driver::PelorinPath()) + " a.txt", folder_->Folder()));
     EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(top));
 
-    ASSERT_TRUE(pelorin.BrowseThrough("sub", "")) << "into the subfolder, then cancelled";
+    ASSERT_TRUE(pelorin.ChooseInOpenDialog("", "sub")) << "into the subfolder, then cancelled";
     EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), "a.txt");
     pelorin.Click(IDC_CALCULATE);
     EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(top));
 
-    ASSERT_TRUE(pelorin.BrowseThrough("sub", "b.txt")) << "a file chosen in the subfolder";
+    ASSERT_TRUE(pelorin.ChooseInOpenDialog("b.txt", "sub")) << "a file chosen in the subfolder";
     EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), chosen);
     EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(chosen));
     pelorin.SetText(IDC_FILE_NAME, "a.txt");
