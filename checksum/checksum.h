@@ -14,8 +14,9 @@
 const int kFileNameSize = 260;
 // A digest text is 32 hexadecimal digits and its terminator.
 const int kDigestTextSize = 33;
-// The longest command line, in UTF-16 units, and its terminator.
-const int kCommandLineSize = 32768;
+// The longest name the system hands over (a command line, a dropped name), in
+// UTF-16 units, and its terminator.
+const int kLongestNameSize = 32768;
 
 // Turns a file name into the text for the MD5 value field: the file's digest
 // as 32 lowercase hexadecimal digits, or a failure text. result: 33 bytes or more.
@@ -43,7 +44,7 @@ OutcomeIcon CompareOutcomeIcon(CompareOutcome outcome);
 
 // The file name from the command line in UTF-16, all zero until
 // ExtractCommandLineFile runs.
-extern char16_t g_szCmdLineFile[kCommandLineSize];
+extern char16_t g_szCmdLineFile[kLongestNameSize];
 
 // The tail of a whole process command line: what follows the program's name
 // (quoted: up to the next quote; otherwise up to the first unit of 0x20 or

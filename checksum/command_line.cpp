@@ -1,6 +1,6 @@
 #include "checksum/checksum.h"
 
-char16_t g_szCmdLineFile[kCommandLineSize];
+char16_t g_szCmdLineFile[kLongestNameSize];
 
 namespace {
 
@@ -34,7 +34,7 @@ const char16_t* CommandLineTail(const char16_t* commandLine)
 void ExtractCommandLineFile(const char16_t* tail)
 {
     int length = 0;
-    for (const char16_t* p = tail; *p != u'\0' && length < kCommandLineSize - 1; ++p) {
+    for (const char16_t* p = tail; *p != u'\0' && length < kLongestNameSize - 1; ++p) {
         if (*p != u'"')
             g_szCmdLineFile[length++] = *p;
     }

@@ -85,8 +85,8 @@ void OnDropFiles(HWND hwnd, HDROP drop)
         DragFinish(drop);
         return;
     }
-    wchar_t szFileName[kCommandLineSize] = {};
-    DragQueryFileW(drop, 0, szFileName, kCommandLineSize);
+    wchar_t szFileName[kLongestNameSize] = {};
+    DragQueryFileW(drop, 0, szFileName, kLongestNameSize);
     DragFinish(drop);
     ShowFileAndCalculate(hwnd, szFileName);
 }

@@ -20,7 +20,7 @@ TEST(ExtractCommandLineFile, Cases)
 {
     const std::u16string long300 = Pattern(300);
     const std::u16string quotedLong = u"\"" + long300.substr(0, 150) + u"\"\"" + long300.substr(150) + u"\"";
-    const std::u16string longest = Pattern(kCommandLineSize - 1);
+    const std::u16string longest = Pattern(kLongestNameSize - 1);
     const struct {
         std::u16string tail;
         std::u16string expected;

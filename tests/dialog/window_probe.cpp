@@ -6,7 +6,6 @@
 //                      file-name field's text and press Calculate, then print
 //   --calculate        press Calculate, then print
 //   --browse NAME      choose NAME in the file-open dialog, then print
-//   --browse-cancel FOLDER  go into FOLDER in the file-open dialog, cancel it, then print
 //   --compare REF      write REF into the reference field, press Compare, print the message and dismiss it
 //   --compare-held REF the same, but the message stays up until standard input ends
 //   --browse-held      open the file-open dialog, print "open", cancel it when standard input ends
@@ -140,8 +139,7 @@ int main()
         Send(calculate, BM_CLICK, 0, 0);
     } else if (std::wcscmp(action, L"--calculate") == 0) {
         Send(calculate, BM_CLICK, 0, 0);
-    } else if (std::wcscmp(action, L"--browse") == 0 || std::wcscmp(action, L"--browse-cancel") == 0 ||
-               std::wcscmp(action, L"--browse-held") == 0) {
+    } else if (std::wcscmp(action, L"--browse") == 0 || std::wcscmp(action, L"--browse-held") == 0) {
         PostMessageW(GetDlgItem(dialog, IDC_BROWSE), BM_CLICK, 0, 0);
         HWND open = WaitForWindow(dialog);
         if (open == nullptr)
@@ -150,14 +148,10 @@ int main()
             std::printf("open\n");
             std::fflush(stdout);
             WaitForEndOfInput();
+            PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
         } else {
-            // OK on a folder's name goes into that folder and leaves the dialog open.
             SetText(GetDlgItem(open, kFileNameCombo), argument);
             PostMessageW(open, WM_COMMAND, IDOK, 0);
-        }
-        if (std::wcscmp(action, L"--browse") != 0) {
-            Sleep(500);
-            PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
         }
         WaitUntilGone(open);
     } else if (std::wcscmp(action, L"--compare") == 0 || std::wcscmp(action, L"--compare-held") == 0) {

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // most what a command line holds; it lives in a buffer of its exact size,
     // so that reading past its end is caught.
     std::vector<char16_t> line;
-    for (std::size_t i = 0; i + 1 < size && line.size() < kCommandLineSize - 1; i += 2) {
+    for (std::size_t i = 0; i + 1 < size && line.size() < kLongestNameSize - 1; i += 2) {
         const char16_t unit = static_cast<char16_t>(data[i] | data[i + 1] << 8);
         if (unit == u'\0')
             break;
@@ -25,13 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     line.push_back(u'\0');
 
     // Something left by an earlier call must not survive.
-    std::fill(g_szCmdLineFile, g_szCmdLineFile + kCommandLineSize, u'z');
+    std::fill(g_szCmdLineFile, g_szCmdLineFile + kLongestNameSize, u'z');
     ExtractCommandLineFile(line.data());
     std::u16string expected;
     for (std::size_t i = 0; i < length; ++i)
         if (line[i] != u'"')
             expected += line[i];
-    if (std::find(g_szCmdLineFile, g_szCmdLineFile + kCommandLineSize, u'\0') == g_szCmdLineFile + kCommandLineSize)
+    if (std::find(g_szCmdLineFile, g_szCmdLineFile + kLongestNameSize, u'\0') == g_szCmdLineFile + kLongestNameSize)
         std::abort();
     if (std::u16string(g_szCmdLineFile) != expected)
         std::abort();
