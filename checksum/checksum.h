@@ -10,6 +10,13 @@
 #define PELORIN_TEXT_VALUES_DIFFER                                                 \
     "MD5 \xD0\xA3\xD1\xE9\xD6\xB5\xD3\xEB\xB2\xCE\xD5\xD5\xD6\xB5\xB2\xBB\xCD\xAC\xA3\xA1" // MD5 校验值与参照值不同！
 
+// The same texts in UTF-16, as the window shows them: they read right whatever
+// the system's code page for non-Unicode programs is.
+#define PELORIN_UTF16_INVALID_FILE_NAME u"\u6587\u4EF6\u540D\u65E0\u6548"
+#define PELORIN_UTF16_READ_FAILED u"\u8BFB\u53D6\u6587\u4EF6\u5931\u8D25"
+#define PELORIN_UTF16_VALUES_MATCH u"MD5 \u6821\u9A8C\u503C\u4E0E\u53C2\u7167\u503C\u76F8\u540C\uFF01"
+#define PELORIN_UTF16_VALUES_DIFFER u"MD5 \u6821\u9A8C\u503C\u4E0E\u53C2\u7167\u503C\u4E0D\u540C\uFF01"
+
 // File names are ANSI texts of at most 259 characters in 260-byte buffers.
 const int kFileNameSize = 260;
 // A digest text is 32 hexadecimal digits and its terminator.
@@ -34,12 +41,17 @@ NameRoad ChooseNameRoad(int utf16Length, bool convertsExactly, int codePageLengt
 void ComputeFileDigestTextW(const wchar_t* name, char* result);
 #endif
 
+// The result text of ComputeFileDigestText in UTF-16. wide: 33 units or more.
+void ResultTextUtf16(const char* result, char16_t* wide);
+
 enum CompareOutcome { kCompareMatch, kCompareDiffer };
 enum OutcomeIcon { kIconInformation, kIconError };
 
-// Match only when the two texts are the same bytes.
+// Match only when the two texts are the same bytes, or the same UTF-16 units.
 CompareOutcome CompareWithReference(const char* value, const char* reference);
+CompareOutcome CompareWithReference(const char16_t* value, const char16_t* reference);
 const char* CompareOutcomeText(CompareOutcome outcome);
+const char16_t* CompareOutcomeTextUtf16(CompareOutcome outcome);
 OutcomeIcon CompareOutcomeIcon(CompareOutcome outcome);
 
 // The file name from the command line in UTF-16, all zero until

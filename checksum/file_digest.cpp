@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -84,7 +85,9 @@ bool ReadFileState(std::FILE* stream, FileState* state)
 }
 
 // A file that was cut, grew or was rewritten while it was read gave bytes it
-// never held as a whole.
+// never held as a whole. The open's share mode keeps Windows programs from
+// writing it; this catches the writers that share modes do not stop: another
+// machine on a network share, and Linux processes under Wine.
 bool StayedTheSame(std::FILE* stream, const FileState& before)
 {
     FileState after;
@@ -158,6 +161,23 @@ void ComputeFileDigestText(const char* name, char* result)
         return;
     }
     DigestStream(OpenNamedFile(name), result);
+}
+
+void ResultTextUtf16(const char* result, char16_t* wide)
+{
+    const char16_t* failure = nullptr;
+    if (std::strcmp(result, PELORIN_TEXT_INVALID_FILE_NAME) == 0)
+        failure = PELORIN_UTF16_INVALID_FILE_NAME;
+    else if (std::strcmp(result, PELORIN_TEXT_READ_FAILED) == 0)
+        failure = PELORIN_UTF16_READ_FAILED;
+    if (failure != nullptr) {
+        std::char_traits<char16_t>::copy(wide, failure, std::char_traits<char16_t>::length(failure) + 1);
+        return;
+    }
+    // A digest text: hexadecimal digits, the same in every code page.
+    do
+        *wide++ = static_cast<char16_t>(*result);
+    while (*result++ != '\0');
 }
 
 NameRoad ChooseNameRoad(int utf16Length, bool convertsExactly, int codePageLength)

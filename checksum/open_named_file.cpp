@@ -4,6 +4,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <share.h>
+
 #include <cstdlib>
 
 namespace {
@@ -11,14 +13,18 @@ namespace {
 typedef BOOL(WINAPI* DisableRedirection)(PVOID* saved);
 typedef BOOL(WINAPI* RevertRedirection)(PVOID saved);
 
+// Shared for reading only, as Windows programs read a file: one that another
+// program has open for writing is refused, and none can open it for writing
+// while it is read. A writer that keeps its handle open may rewrite the file
+// in place without its size or time changing until it closes.
 std::FILE* OpenForReading(const char* name)
 {
-    return std::fopen(name, "rb");
+    return _fsopen(name, "rb", _SH_DENYWR);
 }
 
 std::FILE* OpenForReading(const wchar_t* name)
 {
-    return _wfopen(name, L"rb");
+    return _wfsopen(name, L"rb", _SH_DENYWR);
 }
 
 // A 32-bit program on 64-bit Windows gets the file-system redirector's view:

@@ -13,7 +13,14 @@ namespace {
 // Every road to a digest ends here, exactly as a press of the Calculate button.
 void SendCalculate(HWND hwnd)
 {
-    SendMessageA(hwnd, WM_COMMAND, IDC_CALCULATE, 0);
+    SendMessageW(hwnd, WM_COMMAND, IDC_CALCULATE, 0);
+}
+
+// The window's texts go through the UTF-16 interface, so they read right
+// whatever the system's code page for non-Unicode programs is.
+void SetText(HWND hwnd, int id, const char16_t* text)
+{
+    SetDlgItemTextW(hwnd, id, reinterpret_cast<const wchar_t*>(text));
 }
 
 // Names travel in UTF-16, as the system keeps them: its code page 936 copy
@@ -30,9 +37,11 @@ void OnCalculate(HWND hwnd)
     // digesting its first 259 characters would digest another file than the one shown.
     wchar_t szFileName[kFileNameSize + 1] = {};
     char szResult[kDigestTextSize] = {};
+    char16_t szShown[kDigestTextSize] = {};
     GetDlgItemTextW(hwnd, IDC_FILE_NAME, szFileName, kFileNameSize + 1);
     ComputeFileDigestTextW(szFileName, szResult);
-    SetDlgItemTextA(hwnd, IDC_MD5_VALUE, szResult);
+    ResultTextUtf16(szResult, szShown);
+    SetText(hwnd, IDC_MD5_VALUE, szShown);
 }
 
 // The file-open dialog moves the process's current folder as the user walks
@@ -62,15 +71,20 @@ void OnBrowse(HWND hwnd)
         ShowFileAndCalculate(hwnd, szFileName);
 }
 
+// Both fields are read in UTF-16, where each holds at most 32 units: the
+// reference field's limit counts characters, so a code page 936 read of 33
+// bytes could cut its text, even in the middle of a character. And in another
+// code page, the Chinese texts of both would read as the same question marks.
 void OnCompare(HWND hwnd)
 {
-    char szValue[kDigestTextSize] = {};
-    char szReference[kDigestTextSize] = {};
-    GetDlgItemTextA(hwnd, IDC_MD5_VALUE, szValue, sizeof szValue);
-    GetDlgItemTextA(hwnd, IDC_REFERENCE, szReference, sizeof szReference);
-    const CompareOutcome outcome = CompareWithReference(szValue, szReference);
+    wchar_t szValue[kDigestTextSize] = {};
+    wchar_t szReference[kDigestTextSize] = {};
+    GetDlgItemTextW(hwnd, IDC_MD5_VALUE, szValue, kDigestTextSize);
+    GetDlgItemTextW(hwnd, IDC_REFERENCE, szReference, kDigestTextSize);
+    const CompareOutcome outcome = CompareWithReference(reinterpret_cast<const char16_t*>(szValue),
+                                                        reinterpret_cast<const char16_t*>(szReference));
     const UINT icon = CompareOutcomeIcon(outcome) == kIconInformation ? MB_ICONINFORMATION : MB_ICONERROR;
-    MessageBoxA(hwnd, CompareOutcomeText(outcome), "", MB_OK | icon);
+    MessageBoxW(hwnd, reinterpret_cast<const wchar_t*>(CompareOutcomeTextUtf16(outcome)), L"", MB_OK | icon);
 }
 
 // A dropped name is taken whole, however long (up to 32767 UTF-16 units): the
@@ -95,10 +109,10 @@ void OnInitDialog(HWND hwnd)
 {
     if (g_szCmdLineFile[0] != u'\0')
         ShowFileAndCalculate(hwnd, reinterpret_cast<const wchar_t*>(g_szCmdLineFile));
-    HICON icon = LoadIconA(g_hInstance, MAKEINTRESOURCEA(IDI_MAIN));
-    SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    HICON icon = LoadIconW(g_hInstance, MAKEINTRESOURCEW(IDI_MAIN));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     SetFocus(hwnd);
-    SendMessageA(GetDlgItem(hwnd, IDC_REFERENCE), EM_LIMITTEXT, kDigestTextSize - 1, 0);
+    SendMessageW(GetDlgItem(hwnd, IDC_REFERENCE), EM_LIMITTEXT, kDigestTextSize - 1, 0);
 }
 
 } // namespace
@@ -122,7 +136,7 @@ INT_PTR CALLBACK MainDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             break;
         case IDC_FILE_NAME:
             if (HIWORD(wParam) == EN_CHANGE)
-                SetDlgItemTextA(hwnd, IDC_MD5_VALUE, "");
+                SetText(hwnd, IDC_MD5_VALUE, u"");
             break;
         case IDC_CALCULATE:
             OnCalculate(hwnd);

@@ -4,13 +4,50 @@
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows keeps names in UTF-16");
 
+namespace {
+
+typedef BOOL(WINAPI* SetDefaultDllDirectoriesCall)(DWORD directoryFlags);
+const DWORD kSearchSystem32Only = 0x00000800; // LOAD_LIBRARY_SEARCH_SYSTEM32
+
+// Windows looks for a DLL that a system library loads by module name in the
+// program's own folder first: run from Downloads, Pelorin would run any such
+// DLL a drive-by download left there (the file-open dialog loads several).
+// From here on only System32 is searched. Windows 7 without update KB2533623
+// lacks the call, so it is looked up.
+void SearchSystem32OnlyForDlls()
+{
+    const SetDefaultDllDirectoriesCall setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesCall>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"));
+    if (setDefaultDllDirectories != nullptr)
+        setDefaultDllDirectories(kSearchSystem32Only);
+}
+
+#if defined(__GNUC__)
+// The runtime runs its constructors before WinMain, and the stack protector's
+// among them seeds the canary through the cryptographic provider, which loads
+// DLLs by name. Priority 101, the first a program may take, runs before them.
+__attribute__((constructor(101))) void SearchSystem32OnlyFromTheStart()
+{
+    SearchSystem32OnlyForDlls();
+}
+#endif
+
+} // namespace
+
 // The tail is cut from the process command line here, in UTF-16: the one the
 // runtime's start-up code hands over is the code page 936 copy, where a
 // character it lacks becomes a look-alike, and it takes bytes from 0x80 up for
 // blanks and pairs every quote.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 {
+#if !defined(__GNUC__)
+    // MSVC's runtime seeds its stack cookie without loading any DLL.
+    SearchSystem32OnlyForDlls();
+#endif
     ExtractCommandLineFile(CommandLineTail(reinterpret_cast<const char16_t*>(GetCommandLineW())));
     g_hInstance = hInstance;
-    return static_cast<int>(DialogBoxParamA(hInstance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc, 0));
+    // A Unicode dialog makes Unicode controls, which keep their texts in UTF-16:
+    // an ANSI edit control keeps code page 936, where a name loses the
+    // characters it lacks.
+    return static_cast<int>(DialogBoxParamW(hInstance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc, 0));
 }

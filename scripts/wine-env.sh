@@ -12,5 +12,6 @@ esac
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko install prompts, no desktop menu entries.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# The Chinese (PRC) locale makes Wine's ANSI code page 936.
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+# The Chinese (PRC) locale makes Wine's ANSI code page 936; PELORIN_LOCALE
+# picks another, for the tests of a system whose code page is not 936.
+export LANG="${PELORIN_LOCALE:-zh_CN.UTF-8}" LC_ALL="${PELORIN_LOCALE:-zh_CN.UTF-8}"

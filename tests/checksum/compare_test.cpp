@@ -35,6 +35,28 @@ TEST(CompareWithReference, Cases)
         EXPECT_EQ(CompareWithReference(c.value, c.reference), c.expected) << c.what;
 }
 
+// As the window reads its fields: in another code page than 936, two
+// different Chinese texts would both read as the same question marks.
+TEST(CompareWithReference, Utf16Cases)
+{
+    const struct {
+        std::u16string value;
+        std::u16string reference;
+        CompareOutcome expected;
+    } cases[] = {
+        {u"", u"", kCompareMatch},
+        {u"900150983cd24fb0d6963f7d28e17f72", u"900150983cd24fb0d6963f7d28e17f72", kCompareMatch},
+        {u"文件名无效", u"文件名无效", kCompareMatch},
+        {u"文件名无效", u"中文中文中", kCompareDiffer},
+        {u"900150983cd24fb0d6963f7d28e17f72", u"900150983cd24fb0", kCompareDiffer},
+        {u"900150983cd24fb0", u"900150983cd24fb0d6963f7d28e17f72", kCompareDiffer},
+        {u"", u"900150983cd24fb0d6963f7d28e17f72", kCompareDiffer},
+        {u"900150983cd24fb0d6963f7d28e17f72", u"", kCompareDiffer},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CompareWithReference(c.value.c_str(), c.reference.c_str()), c.expected);
+}
+
 TEST(CompareWithReference, OutcomesCarryTheirTextAndIcon)
 {
     EXPECT_STREQ(CompareOutcomeText(kCompareMatch), PELORIN_TEXT_VALUES_MATCH);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #if defined(_WIN32)
@@ -51,6 +52,31 @@ TEST(Texts, AreCodePage936)
     // The bytes as given for the two failure texts.
     EXPECT_EQ(std::string(PELORIN_TEXT_INVALID_FILE_NAME), "\xCE\xC4\xBC\xFE\xC3\xFB\xCE\xDE\xD0\xA7");
     EXPECT_EQ(std::string(PELORIN_TEXT_READ_FAILED), "\xB6\xC1\xC8\xA1\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC");
+}
+
+// The window shows them in UTF-16, so they read right in any code page.
+TEST(Texts, WindowShowsTheSameTextsInUtf16)
+{
+    EXPECT_EQ(std::u16string(PELORIN_UTF16_INVALID_FILE_NAME), u"文件名无效");
+    EXPECT_EQ(std::u16string(PELORIN_UTF16_READ_FAILED), u"读取文件失败");
+    EXPECT_EQ(std::u16string(CompareOutcomeTextUtf16(kCompareMatch)), u"MD5 校验值与参照值相同！");
+    EXPECT_EQ(std::u16string(CompareOutcomeTextUtf16(kCompareDiffer)), u"MD5 校验值与参照值不同！");
+
+    const struct {
+        const char* result;
+        std::u16string shown;
+    } cases[] = {
+        {PELORIN_TEXT_INVALID_FILE_NAME, u"文件名无效"},
+        {PELORIN_TEXT_READ_FAILED, u"读取文件失败"},
+        {"900150983cd24fb0d6963f7d28e17f72", u"900150983cd24fb0d6963f7d28e17f72"},
+        {"", u""},
+    };
+    for (const auto& c : cases) {
+        char16_t shown[kDigestTextSize + 8];
+        std::fill(shown, shown + kDigestTextSize + 8, u'#');
+        ResultTextUtf16(c.result, shown);
+        EXPECT_EQ(std::u16string(shown), c.shown);
+    }
 }
 
 } // namespace

@@ -7,10 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 using driver::Pelorin;
 using driver::Quoted;
@@ -179,11 +177,19 @@ TEST_F(Hardening, ChineseNameInTheOpenDialog)
 TEST_F(Hardening, FilesOfAwkwardSizesAndKinds)
 {
     const std::string held = File("held.txt", "held");
+    const std::string writing = File("writing.bin", "a download in progress");
+    const std::string reading = File("reading.txt", "read by another program too");
     const std::string pipeName = "\\\\.\\pipe\\pelorin-hardening";
     HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 4, 512, 512, 0, nullptr);
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
     HANDLE unshared = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(unshared, INVALID_HANDLE_VALUE);
+    // As a download manager keeps its file: open for writing, shared with all.
+    HANDLE writer = CreateFileA(writing.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    HANDLE reader = CreateFileA(reading.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     const char* flaky = std::getenv("PELORIN_FLAKY_FILE");
     ASSERT_NE(flaky, nullptr) << "PELORIN_FLAKY_FILE names a file whose reads fail part-way; CTest sets it";
 
@@ -195,6 +201,10 @@ TEST_F(Hardening, FilesOfAwkwardSizesAndKinds)
         {File("512x3", std::string(1536, 'q')), kDigestOfName},
         {File("513", std::string(513, 'r')), kDigestOfName},
         {held, kInvalidName}, // held open, shared with nobody
+        // Another program may write it while it is read: its bytes may never be
+        // the file's as a whole, and its size and time may not tell until it closes.
+        {writing, kInvalidName},
+        {reading, kDigestOfName}, // another reader is no hindrance
         {folder_->Folder(), kInvalidName},
         {"NUL", kInvalidName},
         {"CON", kInvalidName},
@@ -208,38 +218,10 @@ TEST_F(Hardening, FilesOfAwkwardSizesAndKinds)
         EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), ExpectedValue({c.name, c.value})) << c.name;
         EXPECT_EQ(pelorin.Close(), 1u);
     }
+    CloseHandle(reader);
+    CloseHandle(writer);
     CloseHandle(unshared);
     CloseHandle(pipe);
-}
-
-// Another process appends to the file while it is read: the program ends and
-// shows a digest or a failure text.
-TEST_F(Hardening, FileGrowingWhileRead)
-{
-    const std::string name = folder_->Path("growing.bin");
-    HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0,
-                              nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    std::atomic<bool> writing(true);
-    std::thread writer([&] {
-        static char chunk[1 << 16];
-        const DWORD start = GetTickCount();
-        while (writing && GetTickCount() - start < 3000) {
-            DWORD written = 0;
-            WriteFile(file, chunk, sizeof chunk, &written, nullptr);
-        }
-    });
-    Sleep(200);
-    Pelorin pelorin;
-    const bool started = pelorin.Start(Quoted(name));
-    writing = false;
-    writer.join();
-    CloseHandle(file);
-    ASSERT_TRUE(started);
-    const std::string value = pelorin.Text(IDC_MD5_VALUE);
-    const bool isDigest = value.size() == 32 && value.find_first_not_of("0123456789abcdef") == std::string::npos;
-    EXPECT_TRUE(isDigest || value == kReadFailed) << value;
-    EXPECT_EQ(pelorin.Close(), 1u);
 }
 
 TEST_F(Hardening, AwkwardReferences)

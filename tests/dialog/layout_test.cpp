@@ -117,10 +117,15 @@ TEST(Layout, ControlsInTemplateOrder)
     ASSERT_TRUE(units.Ready());
     Pelorin pelorin;
     ASSERT_TRUE(pelorin.Start(""));
+    // Unicode windows all: on Windows an ANSI edit control keeps its text in
+    // code page 936, where a file name loses the characters it lacks. Wine's
+    // edit control keeps UTF-16 either way, so here only the kind shows.
+    EXPECT_TRUE(IsWindowUnicode(pelorin.Dialog()));
     HWND child = GetWindow(pelorin.Dialog(), GW_CHILD);
     for (const ControlLayout& wanted : kControls) {
         ASSERT_NE(child, nullptr);
         const std::string what = wanted.text ? wanted.text : "picture";
+        EXPECT_TRUE(IsWindowUnicode(child)) << what;
         char className[32] = {};
         GetClassNameA(child, className, sizeof className);
         EXPECT_EQ(lstrcmpiA(className, wanted.className), 0) << what << ": " << className;

@@ -9,8 +9,13 @@
 //   --compare REF      write REF into the reference field, press Compare, print the message and dismiss it
 //   --compare-held REF the same, but the message stays up until standard input ends
 //   --browse-held      open the file-open dialog, print "open", cancel it when standard input ends
+//   --labels           print the window's caption and the Calculate button's text
 //   --close            close the window as its close box does
 //   --hold NAME        open NAME shared with nobody, print "held", keep it open until standard input ends
+//   --try-writing NAME print "ready", and once a line comes on standard input, try to open NAME
+//                      for writing (sharing all) and print "opened", "sharing violation" or the
+//                      error's number, then whether the window shows, as --visible does
+//   --code-page        print the ANSI code page this program was given
 //   --visible          print "yes" if the window shows now, "no" if not (it shows once the first digest is done)
 #include "resources/resource.h"
 
@@ -80,6 +85,50 @@ void WaitForEndOfInput()
     }
 }
 
+void PrintLine(const char* text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+const char* WindowShows()
+{
+    HWND window = FindWindowW(L"#32770", kCaption);
+    return window != nullptr && IsWindowVisible(window) ? "yes" : "no";
+}
+
+// Opens a file shared with nobody, and keeps it open until standard input ends.
+int Hold(const wchar_t* name)
+{
+    HANDLE file = CreateFileW(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 1;
+    PrintLine("held");
+    WaitForEndOfInput();
+    CloseHandle(file);
+    return 0;
+}
+
+int TryWriting(const wchar_t* name)
+{
+    PrintLine("ready");
+    if (std::getchar() == EOF)
+        return 1;
+    HANDLE file = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    const DWORD error = GetLastError();
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        PrintLine("opened");
+    } else if (error == ERROR_SHARING_VIOLATION) {
+        PrintLine("sharing violation");
+    } else {
+        std::printf("error %lu\n", error);
+    }
+    PrintLine(WindowShows());
+    return 0;
+}
+
 bool PutOnClipboard(const wchar_t* text)
 {
     const size_t size = (std::wcslen(text) + 1) * sizeof(wchar_t);
@@ -102,19 +151,16 @@ int main()
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     const wchar_t* action = argc > 1 ? argv[1] : L"";
     const wchar_t* argument = argc > 2 ? argv[2] : L"";
-    if (std::wcscmp(action, L"--hold") == 0) {
-        HANDLE file = CreateFileW(argument, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            return 1;
-        std::printf("held\n");
-        std::fflush(stdout);
-        WaitForEndOfInput();
-        CloseHandle(file);
+    if (std::wcscmp(action, L"--hold") == 0)
+        return Hold(argument);
+    if (std::wcscmp(action, L"--try-writing") == 0)
+        return TryWriting(argument);
+    if (std::wcscmp(action, L"--code-page") == 0) {
+        std::printf("%u\n", GetACP());
         return 0;
     }
     if (std::wcscmp(action, L"--visible") == 0) {
-        HWND window = FindWindowW(L"#32770", kCaption);
-        std::printf("%s\n", window != nullptr && IsWindowVisible(window) ? "yes" : "no");
+        PrintLine(WindowShows());
         return 0;
     }
     HWND dialog = WaitForWindow(nullptr);
@@ -126,6 +172,11 @@ int main()
     HWND calculate = GetDlgItem(dialog, IDC_CALCULATE);
     if (std::wcscmp(action, L"--close") == 0) {
         PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    }
+    if (std::wcscmp(action, L"--labels") == 0) {
+        PrintText(dialog);
+        PrintText(calculate);
         return 0;
     }
     if (std::wcscmp(action, L"--type") == 0) {

@@ -1,6 +1,7 @@
 """Helpers for the scripts that drive the real Pelorin window from Linux: the
 project's Wine environment (PELORIN_WINEARCH picks the prefix), the window probe
 and X11 drops."""
+import glob
 import os
 import signal
 import subprocess
@@ -38,13 +39,29 @@ def drop(*paths):
                           timeout=60).returncode
 
 
+def wait_until_open(path, patience=60):
+    """Waits until a process has the Linux file open, without touching the file
+    (the Wine server keeps a descriptor of each file a Windows program opens);
+    False if none has in time."""
+    deadline = time.time() + patience
+    while time.time() < deadline:
+        for descriptor in glob.glob('/proc/[0-9]*/fd/*'):
+            try:
+                if os.readlink(descriptor) == path:
+                    return True
+            except OSError:
+                pass  # gone meanwhile
+        time.sleep(0.05)
+    return False
+
+
 class Window:
     """A running Pelorin, read and driven through the window probe."""
 
-    def __init__(self, pelorin, probe, *args):
+    def __init__(self, pelorin, probe, *args, env=None):
         self.probe = probe
         self.process = subprocess.Popen([WINE_RUN, pelorin, *args], stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL, start_new_session=True)
+                                        stderr=subprocess.DEVNULL, start_new_session=True, env=env)
         time.sleep(2)  # let Pelorin bring up Wine's desktop before the probe starts
 
     def fields(self, *action):

@@ -8,11 +8,13 @@ import struct
 import subprocess
 import sys
 import unittest
+from xml.etree import ElementTree
 
 import pefile
 
 EXE = OBJDUMP = None
 
+LANG_NEUTRAL = 0
 LANG_ZH_CN = 0x0804
 LANG_EN_US = 0x0409
 BUTTON, EDIT, STATIC = 0x80, 0x81, 0x82
@@ -151,12 +153,24 @@ class Executable(unittest.TestCase):
         self.assertEqual(set(self.res[(2, 105)]), {LANG_ZH_CN})
         self.assertEqual(set(self.res[(2, 106)]), {LANG_ZH_CN})
         self.assertEqual(set(self.res[(16, 1)]), {LANG_ZH_CN})
+        self.assertEqual(set(self.res[(24, 1)]), {LANG_NEUTRAL})
         icons = [key for key in self.res if key[0] == 3]
         self.assertEqual(len(icons), 2)
         for key in icons:
             self.assertEqual(set(self.res[key]), {LANG_EN_US})
         kinds = {key[0] for key in self.res}
-        self.assertEqual(kinds - {24}, {2, 3, 5, 14, 16}, 'no other resources')
+        self.assertEqual(kinds, {2, 3, 5, 14, 16, 24}, 'no other resources')
+
+    def test_manifest_runs_as_invoker_and_keeps_the_look(self):
+        """Without a manifest Windows takes Pelorin for a legacy program and may
+        read a per-user VirtualStore copy of a file in place of the file."""
+        manifest = self.res[(24, 1)][LANG_NEUTRAL]
+        root = ElementTree.fromstring(manifest)
+        levels = root.findall('.//{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel')
+        self.assertEqual([(level.get('level'), level.get('uiAccess')) for level in levels], [('asInvoker', 'false')])
+        # Common controls 6 (a dependency) and DPI awareness would each change the window's look.
+        self.assertEqual([element.tag for element in root.iter() if element.tag.endswith('}dependency')], [])
+        self.assertNotIn(b'dpiAware', manifest)
 
     def test_dialog_template(self):
         r = Reader(self.res[(5, 101)][LANG_ZH_CN])
