@@ -11,6 +11,7 @@ usage: no_writes_test.py PELORIN.EXE WINDOW-PROBE.EXE   (needs DISPLAY)
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -73,6 +74,7 @@ class NoWrites(unittest.TestCase):
                 return bool(HIVE_FILE.match(os.path.basename(path))) or path == update_stamp
             return path.startswith(server_folder) or path == '/dev/null' or bool(thread_name.match(path))
         work = tempfile.mkdtemp(prefix='pelorin-nowrite-')
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
         traces = os.path.join(work, 'traces')
         os.mkdir(traces)
         files = os.path.join(work, 'files')
