@@ -2,7 +2,7 @@
 #ifndef PELORIN_CHECKSUM_CHECKSUM_H
 #define PELORIN_CHECKSUM_CHECKSUM_H
 
-// Texts for the user, in code page 936 (the program talks to the ANSI interface).
+// Texts for the user in code page 936, as the operations give them.
 #define PELORIN_TEXT_INVALID_FILE_NAME "\xCE\xC4\xBC\xFE\xC3\xFB\xCE\xDE\xD0\xA7" // 文件名无效
 #define PELORIN_TEXT_READ_FAILED "\xB6\xC1\xC8\xA1\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC" // 读取文件失败
 #define PELORIN_TEXT_VALUES_MATCH                                                  \
