@@ -14,4 +14,5 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # The Chinese (PRC) locale makes Wine's ANSI code page 936; PELORIN_LOCALE
 # picks another, for the tests of a system whose code page is not 936.
-export LANG="${PELORIN_LOCALE:-zh_CN.UTF-8}" LC_ALL="${PELORIN_LOCALE:-zh_CN.UTF-8}"
+export LANG="${PELORIN_LOCALE:-zh_CN.UTF-8}"
+export LC_ALL="$LANG"

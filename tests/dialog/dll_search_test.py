@@ -27,8 +27,7 @@ PELORIN = PROBE = None
 
 LOADED = re.compile(r'^([0-9a-f]+):trace:loaddll:\w+ Loaded L".*\\\\Pelorin\.exe" at ([0-9a-f]+): native')
 CALL = re.compile(r'^([0-9a-f]+):(Call|Ret) +[\w.-]+\.(\w+)\((.*)\) (?:retval=([0-9a-f]+) )?ret=([0-9a-f]+)$')
-WATCHED = re.compile(r'^(SetDefaultDllDirectories|LoadLibrary\w*|CryptAcquireContext\w|DialogBoxParam\w|'
-                     r'CreateDialog\w*)$')
+WATCHED = re.compile(r'^(SetDefaultDllDirectories|LoadLibrary\w*|CryptAcquireContext\w|DialogBoxParam\w)$')
 
 
 def watched_calls_from_pelorin():
@@ -54,7 +53,7 @@ def watched_calls_from_pelorin():
             if not module <= int(call.group(6), 16) < module + size:
                 continue  # made by a system library, not by Pelorin
             calls.append((call.group(2), call.group(3), call.group(4), call.group(5)))
-            if call.group(3).startswith(('DialogBoxParam', 'CreateDialog')):
+            if call.group(3).startswith('DialogBoxParam'):
                 break
     finally:
         os.killpg(process.pid, signal.SIGKILL)

@@ -196,8 +196,7 @@ int main()
         if (open == nullptr)
             return 1;
         if (std::wcscmp(action, L"--browse-held") == 0) {
-            std::printf("open\n");
-            std::fflush(stdout);
+            PrintLine("open");
             WaitForEndOfInput();
             PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
         } else {
