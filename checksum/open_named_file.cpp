@@ -10,9 +10,6 @@
 
 namespace {
 
-typedef BOOL(WINAPI* DisableRedirection)(PVOID* saved);
-typedef BOOL(WINAPI* RevertRedirection)(PVOID saved);
-
 // Shared for reading only, as Windows programs read a file: one that another
 // program has open for writing is refused, and none can open it for writing
 // while it is read. A writer that keeps its handle open may rewrite the file
@@ -26,6 +23,17 @@ std::FILE* OpenForReading(const wchar_t* name)
 {
     return _wfsopen(name, L"rb", _SH_DENYWR);
 }
+
+#if defined(_WIN64)
+// A 64-bit program sees System32 as it is.
+template <typename Char>
+std::FILE* OpenAsTheSystemSeesIt(const Char* name)
+{
+    return OpenForReading(name);
+}
+#else
+typedef BOOL(WINAPI* DisableRedirection)(PVOID* saved);
+typedef BOOL(WINAPI* RevertRedirection)(PVOID saved);
 
 // A 32-bit program on 64-bit Windows gets the file-system redirector's view:
 // System32's files are swapped for SysWOW64's. The redirector is turned off for
@@ -59,6 +67,7 @@ std::FILE* OpenAsTheSystemSeesIt(const Char* name)
         stream = OpenForReading(name);
     return stream;
 }
+#endif
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks the built Pelorin.exe on Linux: PE header, imports and resources.
 
-usage: check_executable.py PATH-TO-Pelorin.exe OBJDUMP   (the cross toolchain's objdump)
+usage: check_executable.py PATH-TO-Pelorin.exe OBJDUMP BITS   (the cross toolchain's objdump; 32 or 64)
 """
 import re
 import struct
@@ -13,6 +13,7 @@ from xml.etree import ElementTree
 import pefile
 
 EXE = OBJDUMP = None
+BITS = 32
 
 LANG_NEUTRAL = 0
 LANG_ZH_CN = 0x0804
@@ -114,13 +115,16 @@ class Executable(unittest.TestCase):
         cls.pe = pefile.PE(EXE)
         cls.res = resources(cls.pe)
 
-    def test_32_bit_gui_with_dep_and_aslr(self):
+    def test_gui_of_its_machine_with_dep_and_aslr(self):
         header = self.pe.OPTIONAL_HEADER
-        self.assertEqual(self.pe.FILE_HEADER.Machine, 0x14C)
-        self.assertEqual(header.Magic, 0x10B)
+        # i386 and PE32, or AMD64 and PE32+
+        self.assertEqual((self.pe.FILE_HEADER.Machine, header.Magic), (0x14C, 0x10B) if BITS == 32 else (0x8664, 0x20B))
         self.assertEqual(header.Subsystem, 2)
         self.assertTrue(header.DllCharacteristics & 0x0100, 'NX_COMPAT')
         self.assertTrue(header.DllCharacteristics & 0x0040, 'DYNAMIC_BASE')
+        if BITS == 64:
+            self.assertTrue(header.DllCharacteristics & 0x0020, 'HIGH_ENTROPY_VA')
+            self.assertGreater(header.ImageBase, 0xFFFFFFFF, 'based above 4 GiB, so no code relies on low addresses')
         self.assertTrue(hasattr(self.pe, 'DIRECTORY_ENTRY_BASERELOC'), 'relocations, so it can move')
 
     def test_stack_protector(self):
@@ -131,14 +135,19 @@ class Executable(unittest.TestCase):
             match = re.search(r'\(sec +(\d+)\).* 0x([0-9a-f]+) (\S+)$', line)
             if match:
                 found[match.group(3)] = (int(match.group(1)), int(match.group(2), 16))
-        self.assertIn('___stack_chk_fail', found)
-        section, offset = found['___stack_chk_guard']
+        # The 32-bit ABI puts an underscore before every C name.
+        underscore = '_' if BITS == 32 else ''
+        self.assertIn(underscore + '__stack_chk_fail', found)
+        section, offset = found[underscore + '__stack_chk_guard']
         guard = self.pe.OPTIONAL_HEADER.ImageBase + self.pe.sections[section - 1].VirtualAddress + offset
+        # An absolute operand on i686; on x86-64 a RIP-relative load of the guard
+        # or of the linker's pointer to it, named in objdump's comment.
+        reads_guard = re.compile(r'0x%x\b' % guard if BITS == 32 else r'# [0-9a-f]+ <(\.refptr\.)?__stack_chk_guard>')
         for function in ('Md5Finish', 'DigestStream', 'ComputeFileDigestTextW', 'OnCalculate', 'OnDropFiles', 'OnBrowse'):
             symbol = next(name for name in found if re.search(r'\d%s[A-Z]' % function, name))
             code = subprocess.run([OBJDUMP, '-d', '--disassemble=' + symbol, EXE],
                                   capture_output=True, text=True, check=True).stdout
-            self.assertTrue('0x%x' % guard in code, function + ' does not check the canary')
+            self.assertRegex(code, reads_guard, function + ' does not check the canary')
 
     def test_imports_only_system_dlls(self):
         dlls = {entry.dll.decode().lower() for entry in self.pe.DIRECTORY_ENTRY_IMPORT}
@@ -263,5 +272,5 @@ class Executable(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    EXE, OBJDUMP = sys.argv.pop(1), sys.argv.pop(1)
+    EXE, OBJDUMP, BITS = sys.argv.pop(1), sys.argv.pop(1), int(sys.argv.pop(1))
     unittest.main(verbosity=1)

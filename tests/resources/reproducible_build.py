@@ -4,7 +4,7 @@ of the sources, in two folders of different names, are built at two different
 times and compared with each other and with the executable under test. The
 digests written beside each one check with md5sum -c and sha256sum -c.
 
-usage: reproducible_build.py SOURCE-ROOT PELORIN.EXE
+usage: reproducible_build.py SOURCE-ROOT TOOLCHAIN-FILE PELORIN.EXE
 """
 import os
 import shutil
@@ -14,7 +14,7 @@ import tempfile
 import time
 import unittest
 
-ROOT = EXE = None
+ROOT = TOOLCHAIN = EXE = None
 SOURCES = ['CMakeLists.txt', 'cmake', 'digest', 'checksum', 'dialog', 'resources']
 
 
@@ -30,7 +30,7 @@ def build_copy(where):
             shutil.copy(origin, source)
     build = os.path.join(where, 'build')
     subprocess.run(['cmake', '-S', source, '-B', build, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Release',
-                    '-DCMAKE_TOOLCHAIN_FILE=' + os.path.join(source, 'cmake', 'i686-w64-mingw32.cmake'),
+                    '-DCMAKE_TOOLCHAIN_FILE=' + os.path.join(source, 'cmake', os.path.basename(TOOLCHAIN)),
                     '-DPELORIN_BUILD_TESTS=OFF'], check=True, capture_output=True)
     subprocess.run(['cmake', '--build', build, '--target', 'Pelorin'], check=True, capture_output=True)
     return os.path.join(build, 'Pelorin.exe')
@@ -59,5 +59,5 @@ class Reproducible(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    ROOT, EXE = sys.argv.pop(1), sys.argv.pop(1)
+    ROOT, TOOLCHAIN, EXE = sys.argv.pop(1), sys.argv.pop(1), sys.argv.pop(1)
     unittest.main(verbosity=2)
