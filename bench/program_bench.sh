@@ -2,14 +2,24 @@
 # Whole-program benchmark: a 1 GiB file in the page cache, digested by Pelorin.exe
 # under Wine (start to digest shown), by the same program without its pause per
 # chunk (a benchmark-only build), by md5sum and by openssl; Wine's start-up apart.
+# It measures the 32-bit Pelorin.exe, or the 64-bit one on a host that runs no
+# 32-bit code (scripts/host.sh).
 # usage: bench/program_bench.sh [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 runs=${1:-5}
 ./scripts/install-deps.sh
-cmake --preset windows-bench >/dev/null
-cmake --build --preset windows-bench >/dev/null
+. scripts/host.sh
+if [ "$PELORIN_HOST_32BIT" = yes ]; then
+    preset=windows-bench
+    measured="the 32-bit Pelorin.exe"
+else
+    preset=windows64-bench
+    measured="the 64-bit Pelorin.exe, since $PELORIN_NO_32BIT_WHY"
+fi
+cmake --preset $preset >/dev/null
+cmake --build --preset $preset >/dev/null
 
 file=build/bench-data/one-gibibyte.bin
 if [ ! -f "$file" ] || [ "$(stat -c %s "$file")" -ne $((1 << 30)) ]; then
@@ -19,9 +29,9 @@ fi
 cat "$file" >/dev/null # into the page cache
 windows_path() { ./scripts/wine-run.sh winepath.exe -w "$(realpath "$1")" 2>/dev/null | tr -d '\r'; }
 windows_file=$(windows_path "$file")
-pelorin=$(windows_path build/windows-bench/Pelorin.exe)
-without_pause=$(windows_path build/windows-bench/bench/Pelorin_without_pause.exe)
-timer=build/windows-bench/bench/program_timer.exe
+pelorin=$(windows_path build/$preset/Pelorin.exe)
+without_pause=$(windows_path build/$preset/bench/Pelorin_without_pause.exe)
+timer=build/$preset/bench/program_timer.exe
 
 # Median, min and max of a Linux command's wall time over the runs.
 time_command() {
@@ -41,6 +51,7 @@ on_display() {
 }
 
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores"
+echo "measured: $measured"
 echo "file: 1 GiB in the page cache; seconds over $runs runs"
 printf '%-34s %s\n' "md5sum" "$(time_command md5sum "$file")"
 printf '%-34s %s\n' "openssl dgst -md5" "$(time_command openssl dgst -md5 "$file")"

@@ -1,16 +1,20 @@
 #!/bin/bash
 # Installs what the build, the tests and the program need on Debian 12 (as root or with sudo).
+# Wine's 32-bit half, and with it Debian's i386 architecture, only where the host runs 32-bit code.
 set -euo pipefail
+. "$(dirname "$0")/host.sh"
 
 packages=(
     cmake ninja-build g++ git clang libclang-rt-14-dev valgrind strace
     googletest libssl-dev
-    mingw-w64 g++-mingw-w64-i686-posix
-    wine wine32:i386 wine64
+    mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+    wine wine64
     locales
     xvfb xauth x11-apps imagemagick fonts-wqy-zenhei fonts-wine
     python3 python3-xlib python3-pefile python3-fusepy fuse3
 )
+
+[ "$PELORIN_HOST_32BIT" = no ] || packages+=(wine32:i386)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
@@ -23,7 +27,7 @@ done
 
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    if [ "$PELORIN_HOST_32BIT" = yes ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
         "${sudo_cmd[@]}" dpkg --add-architecture i386
     fi
     "${sudo_cmd[@]}" apt-get update -q

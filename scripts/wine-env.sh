@@ -1,9 +1,25 @@
 # Sourced: the environment of one of the project's own Wine prefixes, code page 936.
-# PELORIN_WINEARCH picks it: win32 (the default, build/wineprefix) or win64
+# PELORIN_WINEARCH picks it: win32 (build/wineprefix) or win64
 # (build/wineprefix64), where the 32-bit program runs under WoW64 as it does on
-# most users' Windows.
-pelorin_root=$(cd "$(dirname "${BASH_SOURCE[0]:-$0}")/.." && pwd)
-export WINEARCH="${PELORIN_WINEARCH:-win32}"
+# most users' Windows. The default is win32, or win64 on a host that runs no
+# 32-bit code, where only Wine's 64-bit loader starts. PELORIN_WINE is the
+# loader to start programs with.
+. "$(dirname "${BASH_SOURCE[0]:-$0}")/host.sh"
+if [ "$PELORIN_HOST_32BIT" = yes ]; then
+    export WINEARCH="${PELORIN_WINEARCH:-win32}"
+    # Debian's wrapper: the 32-bit loader, which starts the 64-bit one for a 64-bit program.
+    PELORIN_WINE=wine
+else
+    export WINEARCH="${PELORIN_WINEARCH:-win64}"
+    if [ "$WINEARCH" = win32 ]; then
+        echo "The 32-bit Wine prefix needs 32-bit code: $PELORIN_NO_32BIT_WHY." >&2
+        return 1
+    fi
+    # Debian's wrapper takes the 32-bit loader whenever it is installed, and
+    # Wine starts its loader again for each new process: the 64-bit one, always.
+    PELORIN_WINE=/usr/lib/wine/wine64
+    export WINELOADER=$PELORIN_WINE
+fi
 case "$WINEARCH" in
 win32) export WINEPREFIX="${PELORIN_WINEPREFIX:-$pelorin_root/build/wineprefix}" ;;
 win64) export WINEPREFIX="${PELORIN_WINEPREFIX:-$pelorin_root/build/wineprefix64}" ;;

@@ -10,15 +10,23 @@ flock 9
 [ -f "$WINEPREFIX/.pelorin-ready" ] && exit 0
 
 rm -rf "$WINEPREFIX"
-wineboot --init >/dev/null 2>&1
+# Where no 32-bit code runs, the 64-bit prefix's 32-bit half (SysWOW64) fails
+# to set up, which no 64-bit program needs: what counts is the prefix's own.
+log=$WINEPREFIX.log
+"$PELORIN_WINE" wineboot.exe --init >"$log" 2>&1 || true
 wineserver -w
+if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
+    cat "$log" >&2
+    echo "wine-prefix.sh: wineboot failed to make the Wine prefix $WINEPREFIX (its output is above)" >&2
+    exit 1
+fi
 
 # No window manager runs: unmanaged windows close at once. A crash fails the
 # test instead of waiting on a dialog. The dialog's font face maps to a CJK font.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
+"$PELORIN_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+"$PELORIN_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
 for face in 宋体 SimSun 新宋体 NSimSun; do
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'WenQuanYi Zen Hei' /f >/dev/null
+    "$PELORIN_WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'WenQuanYi Zen Hei' /f >/dev/null
 done
 # Debian's Wine does not find its own fonts (Marlett draws the caption buttons).
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"

@@ -4,4 +4,4 @@ set -euo pipefail
 here=$(dirname "$0")
 . "$here/wine-env.sh"
 [ -f "$WINEPREFIX/.pelorin-ready" ] || "$here/wine-prefix.sh"
-exec wine "$@"
+exec "$PELORIN_WINE" "$@"
