@@ -3,7 +3,11 @@
 never held as a whole. A Windows program cannot open it for writing meanwhile,
 and the file still gets its digest; a writer that share modes do not stop (a
 Linux process here, another machine on a network share on Windows) cuts it or
-makes it grow, and Pelorin shows "读取文件失败".
+makes it grow, and Pelorin shows "读取文件失败". Another program's writer keeps
+Pelorin out; another reader does not.
+
+Pelorin opens a name that code page 936 writes exactly by that form, and any
+other by its UTF-16 form: the share modes are checked on both roads.
 
 Each change comes once Pelorin has the file open, which the test sees from
 Linux without touching the file, and while its window does not show yet, which
@@ -19,11 +23,13 @@ import tempfile
 import time
 import unittest
 
-from window_scripting import WINE_RUN, Window, wait_until_open, wine
+from window_scripting import INVALID_NAME, WINE_RUN, Window
 
 PELORIN = PROBE = None
 READ_FAILED = '读取文件失败'
 SIZE = 4 << 30  # sparse: no disk space, and many seconds of reading
+IN_CODE_PAGE = 'download.iso'
+OUTSIDE_CODE_PAGE = 'crâne 한국 \U0001f3b5.iso'  # no code page 936 form
 
 
 def zeros_digest(size):
@@ -34,13 +40,34 @@ def zeros_digest(size):
     return digest.hexdigest()
 
 
+def dos(path):
+    return 'Z:' + path.replace('/', '\\')
+
+
+class Holder:
+    """A Windows program that has the file open until it is told to end, whatever
+    else fails: its first line once it has."""
+
+    def __init__(self, *args):
+        self.process = subprocess.Popen([WINE_RUN, PROBE, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+
+    def line(self):
+        return self.process.stdout.readline().decode('utf-8').strip()
+
+    def say(self, line):
+        self.process.stdin.write(line.encode() + b'\n')
+        self.process.stdin.flush()
+
+    def end(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=60)
+        self.process.stdout.close()
+
+
 class ChangingFile(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory(prefix='pelorin-changing-')
-        self.path = os.path.join(self.folder.name, 'download.iso')
-        with open(self.path, 'wb') as f:
-            f.truncate(SIZE)
-        self.name = 'Z:' + self.path.replace('/', '\\')
         self.window = None
 
     def tearDown(self):
@@ -48,44 +75,68 @@ class ChangingFile(unittest.TestCase):
             self.window.kill()
         self.folder.cleanup()
 
-    def start_reading(self):
-        self.window = Window(PELORIN, PROBE, self.name)
-        self.assertTrue(wait_until_open(self.path), 'Pelorin never opened the file')
-        time.sleep(0.5)  # past the open, into the read
-        self.assertEqual(wine(PROBE, '--visible').stdout.strip(), b'no',
-                         'the read ended before the change: the test needs a larger file')
+    def file(self, name, size=SIZE):
+        path = os.path.join(self.folder.name, name)
+        with open(path, 'wb') as f:
+            f.truncate(size)
+        return path
 
-    def assert_shows_at_the_end(self, value):
-        self.assertEqual(self.window.wait_for_fields(self.name, patience=120), (self.name, value))
+    def start_reading(self, path):
+        self.window = Window(PELORIN, PROBE, dos(path))
+        failure = self.window.wait_until_reading(path)
+        self.assertIsNone(failure, failure)
+        time.sleep(0.5)  # past the open, into the read
+        self.assertFalse(self.window.shows(), 'the read ended before the change: the test needs a larger file')
+
+    def assert_shows_at_the_end(self, path, value):
+        self.assertEqual(self.window.wait_for_fields(dos(path), patience=120), (dos(path), value))
         self.assertEqual(self.window.close(), 1)
+        self.window = None
 
     def test_cut_while_read(self):
-        self.start_reading()
-        os.truncate(self.path, 1 << 20)
-        self.assert_shows_at_the_end(READ_FAILED)
+        path = self.file(IN_CODE_PAGE)
+        self.start_reading(path)
+        os.truncate(path, 1 << 20)
+        self.assert_shows_at_the_end(path, READ_FAILED)
 
     def test_grown_while_read(self):
-        self.start_reading()
-        with open(self.path, 'ab') as f:
+        path = self.file(IN_CODE_PAGE)
+        self.start_reading(path)
+        with open(path, 'ab') as f:
             f.write(b'appended')
-        self.assert_shows_at_the_end(READ_FAILED)
+        self.assert_shows_at_the_end(path, READ_FAILED)
 
     def test_no_windows_program_can_write_it_while_read(self):
-        # Share modes hold between Windows programs only, so the writer is one.
-        writer = subprocess.Popen([WINE_RUN, PROBE, '--try-writing', self.name], stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        try:
-            self.assertEqual(writer.stdout.readline().strip(), b'ready')
-            self.start_reading()
-            writer.stdin.write(b'now\n')
-            writer.stdin.flush()
-            self.assertEqual(writer.stdout.readline().strip(), b'sharing violation')
-            self.assertEqual(writer.stdout.readline().strip(), b'no', 'the read ended before the writer tried')
-        finally:
-            writer.stdin.close()
-            writer.wait(timeout=60)
-            writer.stdout.close()
-        self.assert_shows_at_the_end(zeros_digest(SIZE))
+        for name in (IN_CODE_PAGE, OUTSIDE_CODE_PAGE):
+            with self.subTest(name=name):
+                path = self.file(name)
+                # Share modes hold between Windows programs only, so the writer is one.
+                writer = Holder('--try-writing', dos(path))
+                try:
+                    self.assertEqual(writer.line(), 'ready')
+                    self.start_reading(path)
+                    writer.say('now')
+                    self.assertEqual(writer.line(), 'sharing violation')
+                    self.assertEqual(writer.line(), 'no', 'the read ended before the writer tried')
+                finally:
+                    writer.end()
+                self.assert_shows_at_the_end(path, zeros_digest(SIZE))
+
+    def test_another_programs_writer_keeps_it_out_and_a_reader_does_not(self):
+        self.window = Window(PELORIN, PROBE)
+        for name in (IN_CODE_PAGE, OUTSIDE_CODE_PAGE):
+            path = self.file(name, size=4096)
+            # A writer as a download manager keeps its file, shared with all; a reader sharing reading only.
+            for hold, value in (('--hold-writing', INVALID_NAME), ('--hold-reading', hashlib.md5(bytes(4096)).hexdigest())):
+                with self.subTest(name=name, hold=hold):
+                    holder = Holder(hold, dos(path))
+                    try:
+                        self.assertEqual(holder.line(), 'held')
+                        self.assertEqual(self.window.fields('--type', dos(path)), (dos(path), value))
+                    finally:
+                        holder.end()
+        self.assertEqual(self.window.close(), 1)
+        self.window = None
 
 
 if __name__ == '__main__':

@@ -31,11 +31,13 @@ SERVER_FILE = re.compile(r'^(lock|socket|tmpmap-[0-9a-f]+)$')
 # The Wine server saves a hive through a temporary file beside it.
 HIVE_FILE = re.compile(r'^(system|user|userdef)\.reg$|^reg[0-9a-f]+\.tmp$')
 # Records the system keeps for itself: what its file-open dialog remembers, as
-# it does for every program, and the display adapter Wine's display driver
-# describes each time its desktop starts.
+# it does for every program, and the display adapter and monitor Wine's display
+# driver describes each time its desktop starts (on a screen of another size
+# than the last, the monitor's properties change).
 SYSTEM_RECORDS = re.compile(r'^\[(Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\ComDlg32'
                             r'|System\\\\CurrentControlSet\\\\Control\\\\Class\\\\'
-                            r'\{4D36E968-E325-11CE-BFC1-08002BE10318\})(\\\\|\])')
+                            r'\{4D36E968-E325-11CE-BFC1-08002BE10318\}'
+                            r'|System\\\\CurrentControlSet\\\\Enum\\\\DISPLAY)(\\\\|\])')
 
 def registry(prefix):
     """Each key of the prefix's saved hives and its values, time stamps aside."""

@@ -12,6 +12,8 @@
 //   --labels           print the window's caption and the Calculate button's text
 //   --close            close the window as its close box does
 //   --hold NAME        open NAME shared with nobody, print "held", keep it open until standard input ends
+//   --hold-writing NAME the same, but open for writing and shared with all, as a download runs
+//   --hold-reading NAME the same, but open for reading and shared for reading only
 //   --try-writing NAME print "ready", and once a line comes on standard input, try to open NAME
 //                      for writing (sharing all) and print "opened", "sharing violation" or the
 //                      error's number, then whether the window shows, as --visible does
@@ -97,10 +99,10 @@ const char* WindowShows()
     return window != nullptr && IsWindowVisible(window) ? "yes" : "no";
 }
 
-// Opens a file shared with nobody, and keeps it open until standard input ends.
-int Hold(const wchar_t* name)
+// Opens a file as another program would, and keeps it open until standard input ends.
+int Hold(const wchar_t* name, DWORD access, DWORD sharing)
 {
-    HANDLE file = CreateFileW(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(name, access, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 1;
     PrintLine("held");
@@ -152,7 +154,11 @@ int main()
     const wchar_t* action = argc > 1 ? argv[1] : L"";
     const wchar_t* argument = argc > 2 ? argv[2] : L"";
     if (std::wcscmp(action, L"--hold") == 0)
-        return Hold(argument);
+        return Hold(argument, GENERIC_READ, 0);
+    if (std::wcscmp(action, L"--hold-writing") == 0)
+        return Hold(argument, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    if (std::wcscmp(action, L"--hold-reading") == 0)
+        return Hold(argument, GENERIC_READ, FILE_SHARE_READ);
     if (std::wcscmp(action, L"--try-writing") == 0)
         return TryWriting(argument);
     if (std::wcscmp(action, L"--code-page") == 0) {

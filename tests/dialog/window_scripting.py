@@ -30,7 +30,14 @@ def wine_env():
 
 
 def windows_path(path):
-    return wine('winepath.exe', '-w', path).stdout.decode().strip()
+    """The Windows name Wine gives the Linux path; a failed winepath fails the
+    test as itself, never as an empty name to expect."""
+    result = wine('winepath.exe', '-w', path)
+    name = result.stdout.decode().strip()
+    if result.returncode != 0 or not name:
+        raise RuntimeError('winepath -w %s failed (exit code %d): %s'
+                           % (path, result.returncode, result.stderr.decode(errors='replace').strip()))
+    return name
 
 
 def drop(*paths):
@@ -39,19 +46,15 @@ def drop(*paths):
                           timeout=60).returncode
 
 
-def wait_until_open(path, patience=60):
-    """Waits until a process has the Linux file open, without touching the file
-    (the Wine server keeps a descriptor of each file a Windows program opens);
-    False if none has in time."""
-    deadline = time.time() + patience
-    while time.time() < deadline:
-        for descriptor in glob.glob('/proc/[0-9]*/fd/*'):
-            try:
-                if os.readlink(descriptor) == path:
-                    return True
-            except OSError:
-                pass  # gone meanwhile
-        time.sleep(0.05)
+def is_open(path):
+    """Whether some process has the Linux file open, seen without touching the
+    file (the Wine server keeps a descriptor of each file a Windows program opens)."""
+    for descriptor in glob.glob('/proc/[0-9]*/fd/*'):
+        try:
+            if os.readlink(descriptor) == path:
+                return True
+        except OSError:
+            pass  # gone meanwhile
     return False
 
 
@@ -87,6 +90,25 @@ class Window:
                 return shown
             time.sleep(0.2)
         return self.fields()
+
+    def shows(self):
+        """Whether the window shows yet: it shows once the first digest is done."""
+        return wine(self.probe, '--visible').stdout.strip() == b'yes'
+
+    def wait_until_reading(self, path):
+        """Waits, however long the start takes on a busy machine, until Pelorin
+        has the Linux file open for the digest that its window shows when done.
+        None once it does; otherwise what happened instead."""
+        checked = time.time()
+        while not is_open(path):
+            if self.process.poll() is not None:
+                return 'Pelorin ended (exit code %d) before it opened the file' % self.process.returncode
+            if time.time() - checked > 2:  # a probe is a Windows program to start: not at every turn
+                if self.shows():
+                    return 'Pelorin showed its window before the file was seen open: the read was over'
+                checked = time.time()
+            time.sleep(0.05)
+        return None
 
     def close(self):
         """Closes the window with its close box; the exit code."""
