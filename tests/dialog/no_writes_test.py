@@ -93,6 +93,8 @@ class NoWrites(unittest.TestCase):
         # A fresh Wine server under strace. Pelorin itself is not traced: under ptrace
         # its start can stall, and its file requests reach the server anyway.
         in_wine_env('wineserver -k; wineserver -w', capture_output=True)
+        # Once all is read: the server the other tests share, as CTest's fixture started it.
+        self.addCleanup(subprocess.run, [os.path.join(ROOT, 'scripts', 'wine-server.sh')], capture_output=True)
         registry_before = registry(prefix)
         trace = ['strace', '-f', '-qq', '-e', 'trace=%file', '-o']
         server = subprocess.Popen(['bash', '-c', '. "%s/scripts/wine-env.sh" && exec %s %s wineserver -f -p0'

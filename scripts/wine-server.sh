@@ -1,0 +1,13 @@
+#!/bin/bash
+# Starts the Wine server of the project's prefix (PELORIN_WINEARCH) to stay until
+# `wineserver -k`, with the system programs Wine starts beside it (services.exe,
+# plugplay.exe and the like), all detached from the caller's output. Otherwise
+# they keep the standard error of whichever program happened to start them:
+# under CTest a test's pipe, and CTest counts that test as running until the
+# server ends, which holds one of its parallel slots for the whole run.
+set -euo pipefail
+here=$(dirname "$0")
+. "$here/wine-env.sh"
+[ -f "$WINEPREFIX/.pelorin-ready" ] || "$here/wine-prefix.sh"
+wineserver -p </dev/null >/dev/null 2>&1 || true # one already running serves as well
+"$PELORIN_WINE" winepath.exe -w / </dev/null >/dev/null 2>&1
