@@ -3,9 +3,10 @@
 
 On 64-bit Windows a 32-bit program sees System32 through the file-system
 redirector, which swaps System32's files for SysWOW64's. Pelorin digests the
-file the name denotes for the system's own programs, on every road. The oracle is
-the bytes of the prefix's own files, hashed here on Linux. PELORIN_WINEARCH
-tells which prefix the tests run in.
+file the name denotes for the system's own programs, on every road. The 64-bit
+Pelorin has no redirector to turn off and no Sysnative alias: each name means
+its own folder. The oracle is the bytes of the prefix's own files, hashed here
+on Linux. PELORIN_WINEARCH tells which prefix the tests run in.
 
 usage: wow64_test.py PELORIN.EXE WINDOW-PROBE.EXE   (needs DISPLAY)
 """
@@ -16,9 +17,12 @@ import sys
 import tempfile
 import unittest
 
+import pefile
+
 from window_scripting import INVALID_NAME, WINE_RUN, Window, drop, wine_env, windows_path
 
 PELORIN = PROBE = None
+PROGRAM_64 = False
 WIN64 = os.environ.get('PELORIN_WINEARCH', 'win32') == 'win64'
 PREFIX = os.path.realpath(wine_env()['WINEPREFIX'])
 NATIVE = os.path.join(PREFIX, 'drive_c', 'windows', 'system32')
@@ -34,6 +38,19 @@ BEST_FIT = 'pelorin-crane.txt'
 SYSTEM32 = 'C:\\Windows\\System32\\'
 SYSWOW64 = 'C:\\Windows\\SysWOW64\\'
 SYSNATIVE = 'C:\\Windows\\Sysnative\\'
+
+
+def shown_for(name, in_win32, in_win64):
+    """What the value field shows for a name, given the file it denotes for a
+    32-bit Pelorin in a 32-bit prefix and in a 64-bit one (None: none)."""
+    if not PROGRAM_64:
+        return digest_of(in_win64 if WIN64 else in_win32)
+    if name.startswith(SYSNATIVE):
+        return INVALID_NAME
+    if name.startswith(SYSTEM32):
+        native = os.path.join(NATIVE, name[len(SYSTEM32):])
+        return digest_of(native if os.path.exists(native) else None)
+    return digest_of(in_win64)
 
 
 def digest_of(path):
@@ -84,7 +101,7 @@ class Redirection(unittest.TestCase):
         window = self.start()
         for name, in_win32, in_win64 in cases:
             with self.subTest(name=name):
-                self.assertEqual(window.fields(action, name), (name, digest_of(in_win64 if WIN64 else in_win32)))
+                self.assertEqual(window.fields(action, name), (name, shown_for(name, in_win32, in_win64)))
         self.assertEqual(window.close(), 1)
 
     def test_typed_names(self):
@@ -116,7 +133,7 @@ class Redirection(unittest.TestCase):
         for name, in_win32, in_win64 in cases:
             with self.subTest(name=name):
                 window = self.start(name)
-                self.assertEqual(window.fields(), (name, digest_of(in_win64 if WIN64 else in_win32)))
+                self.assertEqual(window.fields(), (name, shown_for(name, in_win32, in_win64)))
                 self.assertEqual(window.close(), 1)
 
     def test_open_dialog(self):
@@ -163,4 +180,5 @@ class Redirection(unittest.TestCase):
 
 if __name__ == '__main__':
     PELORIN, PROBE = sys.argv.pop(1), sys.argv.pop(1)
+    PROGRAM_64 = pefile.PE(PELORIN, fast_load=True).FILE_HEADER.Machine == 0x8664
     unittest.main(verbosity=2)
