@@ -82,6 +82,8 @@ class ChangingFile(unittest.TestCase):
         return path
 
     def start_reading(self, path):
+        if self.window is not None:
+            self.window.kill()  # left by a failed case before
         self.window = Window(PELORIN, PROBE, dos(path))
         failure = self.window.wait_until_reading(path)
         self.assertIsNone(failure, failure)
@@ -127,7 +129,8 @@ class ChangingFile(unittest.TestCase):
         for name in (IN_CODE_PAGE, OUTSIDE_CODE_PAGE):
             path = self.file(name, size=4096)
             # A writer as a download manager keeps its file, shared with all; a reader sharing reading only.
-            for hold, value in (('--hold-writing', INVALID_NAME), ('--hold-reading', hashlib.md5(bytes(4096)).hexdigest())):
+            digest = hashlib.md5(bytes(4096)).hexdigest()
+            for hold, value in (('--hold-writing', INVALID_NAME), ('--hold-reading', digest)):
                 with self.subTest(name=name, hold=hold):
                     holder = Holder(hold, dos(path))
                     try:

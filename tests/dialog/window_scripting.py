@@ -93,7 +93,12 @@ class Window:
 
     def shows(self):
         """Whether the window shows yet: it shows once the first digest is done."""
-        return wine(self.probe, '--visible').stdout.strip() == b'yes'
+        result = wine(self.probe, '--visible')
+        answer = result.stdout.strip()
+        if answer not in (b'yes', b'no'):
+            raise RuntimeError('the probe could not tell whether the window shows (exit code %d): %s'
+                               % (result.returncode, result.stderr.decode(errors='replace').strip()))
+        return answer == b'yes'
 
     def wait_until_reading(self, path):
         """Waits, however long the start takes on a busy machine, until Pelorin
