@@ -7,7 +7,7 @@
 pelorin_root=$(cd "$(dirname "${BASH_SOURCE[0]:-$0}")/.." && pwd)
 if [ "${PELORIN_NO_32BIT:-}" = 1 ]; then
     PELORIN_HOST_32BIT=no
-    PELORIN_NO_32BIT_WHY="PELORIN_NO_32BIT=1 is set; unset, this host runs 32-bit code too"
+    PELORIN_NO_32BIT_WHY="PELORIN_NO_32BIT=1 is set"
 elif [ -z "${PELORIN_HOST_32BIT:-}" ]; then
     # A static i386 program of 96 bytes that only exits with status 32: it
     # needs no 32-bit library, so it tells before anything is installed.
@@ -23,7 +23,7 @@ elif [ -z "${PELORIN_HOST_32BIT:-}" ]; then
         PELORIN_HOST_32BIT=yes
     else
         PELORIN_HOST_32BIT=no
-        PELORIN_NO_32BIT_WHY="this host runs no 32-bit x86 program: an i386 executable fails with \"Exec format error\"; a kernel with IA-32 emulation (booted with ia32_emulation=on, say) would run it"
+        PELORIN_NO_32BIT_WHY="this host runs no 32-bit x86 program: a static i386 one did not run (such hosts refuse it with \"Exec format error\"); a kernel with IA-32 emulation (booted with ia32_emulation=on, say) would run it"
     fi
     unset pelorin_probe pelorin_status
 fi

@@ -139,10 +139,11 @@ class Executable(unittest.TestCase):
         underscore = '_' if BITS == 32 else ''
         self.assertIn(underscore + '__stack_chk_fail', found)
         section, offset = found[underscore + '__stack_chk_guard']
-        guard = self.pe.OPTIONAL_HEADER.ImageBase + self.pe.sections[section - 1].VirtualAddress + offset
-        # An absolute operand on i686; on x86-64 a RIP-relative load of the guard
-        # or of the linker's pointer to it, named in objdump's comment.
-        reads_guard = re.compile(r'0x%x\b' % guard if BITS == 32 else r'# [0-9a-f]+ <(\.refptr\.)?__stack_chk_guard>')
+        if BITS == 32:  # read as an absolute operand
+            guard = self.pe.OPTIONAL_HEADER.ImageBase + self.pe.sections[section - 1].VirtualAddress + offset
+            reads_guard = re.compile(r'0x%x\b' % guard)
+        else:  # read RIP-relative, itself or through the linker's pointer to it, named in objdump's comment
+            reads_guard = re.compile(r'# [0-9a-f]+ <(\.refptr\.)?__stack_chk_guard>')
         for function in ('Md5Finish', 'DigestStream', 'ComputeFileDigestTextW', 'OnCalculate', 'OnDropFiles', 'OnBrowse'):
             symbol = next(name for name in found if re.search(r'\d%s[A-Z]' % function, name))
             code = subprocess.run([OBJDUMP, '-d', '--disassemble=' + symbol, EXE],
