@@ -1,11 +1,11 @@
-// Pelorin's MD5 engine against OpenSSL's MD5() on the same buffer, in the same
+// Pelorin's MD5 engine against OpenSSL's MD5 (EVP_Digest) on the same buffer, in the same
 // process, in alternating rounds; prints both throughputs and their ratio.
 // The TSC figure counts reference cycles, which equal core cycles only at the
 // processor's nominal clock.
 #include "digest/md5.h"
 
 #include <benchmark/benchmark.h>
-#include <openssl/md5.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -47,7 +47,7 @@ void PelorinDigest(const std::uint8_t* data, std::size_t size, std::uint8_t dige
 
 void OpenSslDigest(const std::uint8_t* data, std::size_t size, std::uint8_t digest[16])
 {
-    MD5(data, size, digest);
+    EVP_Digest(data, size, digest, nullptr, EVP_md5(), nullptr);
 }
 
 template <void (*Digest)(const std::uint8_t*, std::size_t, std::uint8_t*)>
@@ -62,7 +62,7 @@ void HashBuffer(benchmark::State& state)
         Digest(buffer.data(), buffer.size(), digest);
         benchmark::DoNotOptimize(digest);
     }
-    const double bytes = static_cast<double>(state.iterations()) * buffer.size();
+    const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(buffer.size());
 #ifdef PELORIN_HAVE_TSC
     state.counters["tsc_per_byte"] = static_cast<double>(__rdtsc() - start) / bytes;
 #endif

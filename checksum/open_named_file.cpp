@@ -43,10 +43,11 @@ template <typename Char>
 std::FILE* OpenAsTheSystemSeesIt(const Char* name)
 {
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    const DisableRedirection disable =
-        reinterpret_cast<DisableRedirection>(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection"));
-    const RevertRedirection revert =
-        reinterpret_cast<RevertRedirection>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection"));
+    // Through void (*)(void), the type that casts to any other function's.
+    const DisableRedirection disable = reinterpret_cast<DisableRedirection>(
+        reinterpret_cast<void (*)(void)>(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")));
+    const RevertRedirection revert = reinterpret_cast<RevertRedirection>(
+        reinterpret_cast<void (*)(void)>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection")));
     PVOID saved = nullptr;
     if (disable == nullptr || revert == nullptr || !disable(&saved))
         return OpenForReading(name);

@@ -16,8 +16,10 @@ const DWORD kSearchSystem32Only = 0x00000800; // LOAD_LIBRARY_SEARCH_SYSTEM32
 // lacks the call, so it is looked up.
 void SearchSystem32OnlyForDlls()
 {
-    const SetDefaultDllDirectoriesCall setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesCall>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"));
+    // Through void (*)(void), the type that casts to any other function's.
+    const SetDefaultDllDirectoriesCall setDefaultDllDirectories =
+        reinterpret_cast<SetDefaultDllDirectoriesCall>(reinterpret_cast<void (*)(void)>(
+            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
     if (setDefaultDllDirectories != nullptr)
         setDefaultDllDirectories(kSearchSystem32Only);
 }

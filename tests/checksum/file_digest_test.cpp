@@ -146,7 +146,7 @@ TEST(FileDigest, FileWithoutReadPermissionIsInvalid)
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(std::string(result, n > 0 ? n : 0), kInvalidName);
+    EXPECT_EQ(std::string(result, static_cast<std::size_t>(n > 0 ? n : 0)), kInvalidName);
 }
 #endif
 

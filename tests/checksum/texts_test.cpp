@@ -21,7 +21,7 @@ std::string ToCodePage936(const std::u16string& text)
 #if defined(_WIN32)
     const int length = WideCharToMultiByte(936, 0, reinterpret_cast<const wchar_t*>(text.c_str()),
                                            static_cast<int>(text.size()), converted, sizeof converted, nullptr, nullptr);
-    return std::string(converted, length > 0 ? length : 0);
+    return std::string(converted, static_cast<std::size_t>(length > 0 ? length : 0));
 #else
     iconv_t converter = iconv_open("CP936", "UTF-16LE");
     if (converter == reinterpret_cast<iconv_t>(-1))
@@ -39,7 +39,7 @@ std::string ToCodePage936(const std::u16string& text)
     iconv_close(converter);
     if (done == static_cast<std::size_t>(-1))
         return "conversion failed";
-    return std::string(converted, out - converted);
+    return std::string(converted, static_cast<std::size_t>(out - converted));
 #endif
 }
 

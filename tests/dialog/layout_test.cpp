@@ -83,11 +83,11 @@ TEST(Layout, WindowCaptionStylesAndFont)
     EXPECT_EQ(driver::WindowText(dialog), driver::kCaption);
 
     // The dialog manager adds WS_VISIBLE, WS_CLIPSIBLINGS and DS_3DLOOK itself.
-    const DWORD style = GetWindowLongA(dialog, GWL_STYLE);
-    EXPECT_EQ(style & ~(WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK), 0x00CA0840u) << std::hex << style;
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE));
+    EXPECT_EQ(style & ~static_cast<DWORD>(WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK), 0x00CA0840u) << std::hex << style;
     EXPECT_EQ(style & WS_MAXIMIZEBOX, 0u);
     EXPECT_EQ(style & WS_THICKFRAME, 0u) << "not resizable";
-    const DWORD exStyle = GetWindowLongA(dialog, GWL_EXSTYLE);
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongA(dialog, GWL_EXSTYLE));
     EXPECT_EQ(exStyle & 0x00000218u, 0x00000218u) << std::hex << exStyle;
     EXPECT_EQ(exStyle & WS_EX_TOPMOST, static_cast<DWORD>(WS_EX_TOPMOST));
 }
@@ -132,13 +132,15 @@ TEST(Layout, ControlsInTemplateOrder)
         EXPECT_EQ(GetDlgCtrlID(child), wanted.id) << what;
         // The dialog manager draws an edit control's border as a client edge.
         const bool isEdit = lstrcmpiA(wanted.className, "Edit") == 0;
-        const DWORD style = GetWindowLongA(child, GWL_STYLE);
-        const DWORD expectedStyle = (isEdit ? wanted.style & ~WS_BORDER : wanted.style) | WS_CHILD | WS_VISIBLE;
+        const DWORD style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
+        const DWORD expectedStyle = (isEdit ? wanted.style & ~static_cast<DWORD>(WS_BORDER) : wanted.style) | WS_CHILD | WS_VISIBLE;
         EXPECT_EQ(style, expectedStyle) << what << std::hex << " style " << style;
-        if (isEdit)
+        if (isEdit) {
             EXPECT_NE(GetWindowLongA(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0) << what;
-        if (wanted.text)
+        }
+        if (wanted.text) {
             EXPECT_EQ(driver::WindowText(child), wanted.text);
+        }
 
         const RECT expected = units.ToPixels(wanted.left, wanted.top, wanted.width, wanted.height);
         const RECT actual = ClientRectOf(child, pelorin.Dialog());

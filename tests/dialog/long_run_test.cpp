@@ -102,7 +102,7 @@ TEST(LongRun, AThousandDigestsAndComparisonsInOneWindow)
     test_support::ScratchFolder folder("endurance");
     std::vector<std::string> names;
     std::vector<std::string> digests;
-    for (std::size_t size : {0, 1, 513, 4096, 70000, 1 << 20}) {
+    for (std::size_t size : {0u, 1u, 513u, 4096u, 70000u, 1u << 20}) {
         names.push_back(folder.File("file-" + std::to_string(size), test_support::LcgMessage(size)));
         digests.push_back(driver::OracleFileDigest(names.back()));
     }
@@ -112,7 +112,7 @@ TEST(LongRun, AThousandDigestsAndComparisonsInOneWindow)
     const int kRounds = 1000;
     int wrong = 0;
     for (int round = 0; round < kRounds; ++round) {
-        const std::size_t which = round % names.size();
+        const std::size_t which = static_cast<std::size_t>(round) % names.size();
         pelorin.SetText(IDC_FILE_NAME, names[which]);
         if (!pelorin.Text(IDC_MD5_VALUE).empty())
             ++wrong;

@@ -3,7 +3,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
-#include <openssl/md5.h>
+#include <openssl/evp.h>
 
 #include <random>
 #include <vector>
@@ -14,9 +14,11 @@ namespace {
 
 std::string OracleDigest(const std::vector<std::uint8_t>& message)
 {
-    std::uint8_t digest[MD5_DIGEST_LENGTH];
-    MD5(message.data(), message.size(), digest);
-    return HexText(digest, MD5_DIGEST_LENGTH);
+    std::uint8_t digest[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    if (EVP_Digest(message.data(), message.size(), digest, &length, EVP_md5(), nullptr) != 1)
+        return "OpenSSL's EVP_Digest failed";
+    return HexText(digest, static_cast<int>(length));
 }
 
 // Appends the message in random pieces, with empty and negative appends between them.

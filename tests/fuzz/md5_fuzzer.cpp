@@ -3,7 +3,7 @@
 // append there), then the message.
 #include "digest/md5.h"
 
-#include <openssl/md5.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Md5Init(&context);
     std::size_t at = 0;
     for (std::size_t i = 0; i < cuts; ++i) {
-        const unsigned cut = data[1 + 2 * i] | (data[2 + 2 * i] << 8);
+        const unsigned cut = static_cast<unsigned>(data[1 + 2 * i] | (data[2 + 2 * i] << 8));
         if (cut & 0x8000)
             Md5Append(&context, message + at, -static_cast<std::int32_t>(cut & 0x7fff) - 1);
         const std::size_t piece = std::min<std::size_t>(cut & 0x7fff, length - at);
@@ -35,9 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t digest[16];
     Md5Finish(&context, digest);
 
-    std::uint8_t expected[MD5_DIGEST_LENGTH];
-    MD5(message, length, expected);
-    if (std::memcmp(digest, expected, 16) != 0)
+    std::uint8_t expected[EVP_MAX_MD_SIZE];
+    unsigned expectedLength = 0;
+    if (EVP_Digest(message, length, expected, &expectedLength, EVP_md5(), nullptr) != 1 || expectedLength != 16 ||
+        std::memcmp(digest, expected, 16) != 0)
         std::abort();
     return 0;
 }
