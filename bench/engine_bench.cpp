@@ -30,8 +30,7 @@ const std::vector<std::uint8_t>& Buffer()
     static const std::vector<std::uint8_t> buffer = [] {
         std::vector<std::uint8_t> bytes(kBufferSize);
         std::mt19937 random(1);
-        for (auto& byte : bytes)
-            byte = static_cast<std::uint8_t>(random());
+        std::generate(bytes.begin(), bytes.end(), [&random] { return static_cast<std::uint8_t>(random()); });
         return bytes;
     }();
     return buffer;

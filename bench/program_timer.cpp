@@ -33,7 +33,8 @@ int main(int argc, char** argv)
         }
         value = pelorin.Text(IDC_MD5_VALUE);
         QueryPerformanceCounter(&shown);
-        seconds.push_back(static_cast<double>(shown.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
+        seconds.push_back(static_cast<double>(shown.QuadPart - start.QuadPart) /
+                          static_cast<double>(frequency.QuadPart));
         PostMessageA(pelorin.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
         if (pelorin.WaitForExit() != 1)
             return 1;

@@ -2,19 +2,23 @@
 #ifndef PELORIN_CHECKSUM_CHECKSUM_H
 #define PELORIN_CHECKSUM_CHECKSUM_H
 
-// Texts for the user in code page 936, as the operations give them.
-#define PELORIN_TEXT_INVALID_FILE_NAME "\xCE\xC4\xBC\xFE\xC3\xFB\xCE\xDE\xD0\xA7" // 文件名无效
-#define PELORIN_TEXT_READ_FAILED "\xB6\xC1\xC8\xA1\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC" // 读取文件失败
-#define PELORIN_TEXT_VALUES_MATCH                                                  \
-    "MD5 \xD0\xA3\xD1\xE9\xD6\xB5\xD3\xEB\xB2\xCE\xD5\xD5\xD6\xB5\xCF\xE0\xCD\xAC\xA3\xA1" // MD5 校验值与参照值相同！
-#define PELORIN_TEXT_VALUES_DIFFER                                                 \
-    "MD5 \xD0\xA3\xD1\xE9\xD6\xB5\xD3\xEB\xB2\xCE\xD5\xD5\xD6\xB5\xB2\xBB\xCD\xAC\xA3\xA1" // MD5 校验值与参照值不同！
+#include <cstdint>
 
-// The same texts in UTF-16, as the window shows them: they read right whatever
-// the system's code page for non-Unicode programs is.
+// Each text for the user twice: in code page 936, as the operations give it,
+// and in UTF-16, as the window shows it, which reads right whatever the
+// system's code page for non-Unicode programs is.
+// 文件名无效
+#define PELORIN_TEXT_INVALID_FILE_NAME "\xCE\xC4\xBC\xFE\xC3\xFB\xCE\xDE\xD0\xA7"
 #define PELORIN_UTF16_INVALID_FILE_NAME u"\u6587\u4EF6\u540D\u65E0\u6548"
+// 读取文件失败
+#define PELORIN_TEXT_READ_FAILED "\xB6\xC1\xC8\xA1\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC"
 #define PELORIN_UTF16_READ_FAILED u"\u8BFB\u53D6\u6587\u4EF6\u5931\u8D25"
+// MD5 校验值与参照值相同！
+#define PELORIN_TEXT_VALUES_MATCH "MD5 \xD0\xA3\xD1\xE9\xD6\xB5\xD3\xEB\xB2\xCE\xD5\xD5\xD6\xB5\xCF\xE0\xCD\xAC\xA3\xA1"
 #define PELORIN_UTF16_VALUES_MATCH u"MD5 \u6821\u9A8C\u503C\u4E0E\u53C2\u7167\u503C\u76F8\u540C\uFF01"
+// MD5 校验值与参照值不同！
+#define PELORIN_TEXT_VALUES_DIFFER \
+    "MD5 \xD0\xA3\xD1\xE9\xD6\xB5\xD3\xEB\xB2\xCE\xD5\xD5\xD6\xB5\xB2\xBB\xCD\xAC\xA3\xA1"
 #define PELORIN_UTF16_VALUES_DIFFER u"MD5 \u6821\u9A8C\u503C\u4E0E\u53C2\u7167\u503C\u4E0D\u540C\uFF01"
 
 // File names are ANSI texts of at most 259 characters in 260-byte buffers.
@@ -25,9 +29,15 @@ const int kDigestTextSize = 33;
 // UTF-16 units, and its terminator.
 const int kLongestNameSize = 32768;
 
-// Turns a file name into the text for the MD5 value field: the file's digest
-// as 32 lowercase hexadecimal digits, or a failure text. result: 33 bytes or more.
-void ComputeFileDigestText(const char* name, char* result);
+// What a computation came to: the file's digest, or why there is none (the
+// name refused or opening nothing; a read failing or the file changing).
+enum DigestOutcome { kDigestComputed, kDigestInvalidName, kDigestReadFailed };
+struct FileDigest {
+    DigestOutcome outcome;
+    std::uint8_t digest[16]; // the file's digest when computed, zero otherwise
+};
+
+void ComputeFileDigest(const char* name, FileDigest* result);
 
 // How a name the system hands over in UTF-16 is opened. A name that code
 // page 936 holds exactly goes by its code page 936 form, as a typed ANSI name
@@ -37,12 +47,18 @@ enum NameRoad { kNameTooLong, kNameByCodePage, kNameByUtf16 };
 NameRoad ChooseNameRoad(int utf16Length, bool convertsExactly, int codePageLength);
 
 #if defined(_WIN32)
-// ComputeFileDigestText for a name in UTF-16, as the window hands it over.
-void ComputeFileDigestTextW(const wchar_t* name, char* result);
+// ComputeFileDigest for a name in UTF-16, as the window hands it over.
+void ComputeFileDigestW(const wchar_t* name, FileDigest* result);
 #endif
 
-// The result text of ComputeFileDigestText in UTF-16. wide: 33 units or more.
-void ResultTextUtf16(const char* result, char16_t* wide);
+// The text for the MD5 value field: the digest as 32 lowercase hexadecimal
+// digits, or the failure text. text: 33 units or more.
+void FileDigestText(const FileDigest& result, char* text);
+void FileDigestTextUtf16(const FileDigest& result, char16_t* text);
+
+// A file name turned into the code page 936 text for the MD5 value field.
+// result: 33 bytes or more.
+void ComputeFileDigestText(const char* name, char* result);
 
 enum CompareOutcome { kCompareMatch, kCompareDiffer };
 enum OutcomeIcon { kIconInformation, kIconError };

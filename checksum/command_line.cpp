@@ -16,8 +16,7 @@ const char16_t* CommandLineTail(const char16_t* commandLine)
 {
     const char16_t* p = commandLine;
     if (*p == u'"') {
-        for (++p; *p != u'\0' && *p != u'"'; ++p) {
-        }
+        for (++p; *p != u'\0' && *p != u'"'; ++p) {}
         if (*p == u'"')
             ++p;
     } else {

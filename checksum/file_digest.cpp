@@ -23,11 +23,6 @@ const int kChunkSize = 512;
 // The stream reads ahead in large pieces; the program still asks for 512 bytes at a time.
 const int kStreamBufferSize = 64 * 1024;
 
-void CopyText(char* result, const char* text)
-{
-    std::memcpy(result, text, std::strlen(text) + 1);
-}
-
 // Only regular files are digested. A directory opens on Linux (only its first
 // read fails); a device or pipe may block or never end.
 bool IsRegularFile(std::FILE* stream)
@@ -94,31 +89,34 @@ bool StayedTheSame(std::FILE* stream, const FileState& before)
     return ReadFileState(stream, &after) && after.size == before.size && after.lastWrite == before.lastWrite;
 }
 
-void RenderDigestText(const std::uint8_t digest[16], char* text)
+// Closing a stream that was only read loses nothing, whatever fclose reports.
+void CloseReadStream(std::FILE* stream)
 {
-    static const char kHexDigits[] = "0123456789abcdef";
-    for (int i = 0; i < 16; ++i) {
-        text[2 * i] = kHexDigits[digest[i] >> 4];
-        text[2 * i + 1] = kHexDigits[digest[i] & 15];
-    }
-    text[32] = '\0';
+    (void)std::fclose(stream);
+}
+
+void Fail(DigestOutcome outcome, FileDigest* result)
+{
+    result->outcome = outcome;
+    std::memset(result->digest, 0, sizeof result->digest);
 }
 
 // Digests the whole of an open stream (none: the name opened nothing) and
 // closes it.
-void DigestStream(std::FILE* stream, char* result)
+void DigestStream(std::FILE* stream, FileDigest* result)
 {
     if (stream == nullptr) {
-        CopyText(result, PELORIN_TEXT_INVALID_FILE_NAME);
+        Fail(kDigestInvalidName, result);
         return;
     }
     if (!IsRegularFile(stream)) {
-        std::fclose(stream);
-        CopyText(result, PELORIN_TEXT_INVALID_FILE_NAME);
+        CloseReadStream(stream);
+        Fail(kDigestInvalidName, result);
         return;
     }
+    // Where the larger buffer is refused, the stream keeps its own.
     char streamBuffer[kStreamBufferSize];
-    std::setvbuf(stream, streamBuffer, _IOFBF, sizeof streamBuffer);
+    (void)std::setvbuf(stream, streamBuffer, _IOFBF, sizeof streamBuffer);
 
     FileState before;
     bool readWell = ReadFileState(stream, &before);
@@ -142,42 +140,60 @@ void DigestStream(std::FILE* stream, char* result)
         }
     }
     if (!readWell) {
-        std::fclose(stream);
-        CopyText(result, PELORIN_TEXT_READ_FAILED);
+        CloseReadStream(stream);
+        Fail(kDigestReadFailed, result);
         return;
     }
-    std::uint8_t digest[16];
-    Md5Finish(&context, digest);
-    std::fclose(stream);
-    RenderDigestText(digest, result);
+    Md5Finish(&context, result->digest);
+    CloseReadStream(stream);
+    result->outcome = kDigestComputed;
+}
+
+// Either encoding's text for the MD5 value field, from the same outcome.
+template <typename Char>
+void RenderFileDigest(const FileDigest& result, const Char* invalidName, const Char* readFailed, Char* text)
+{
+    const Char* failure = result.outcome == kDigestInvalidName  ? invalidName
+                          : result.outcome == kDigestReadFailed ? readFailed
+                                                                : nullptr;
+    if (failure != nullptr) {
+        std::char_traits<Char>::copy(text, failure, std::char_traits<Char>::length(failure) + 1);
+        return;
+    }
+    static const char kHexDigits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < 16; ++i) {
+        text[2 * i] = static_cast<Char>(kHexDigits[result.digest[i] >> 4]);
+        text[2 * i + 1] = static_cast<Char>(kHexDigits[result.digest[i] & 15]);
+    }
+    text[32] = Char();
 }
 
 } // namespace
 
-void ComputeFileDigestText(const char* name, char* result)
+void ComputeFileDigest(const char* name, FileDigest* result)
 {
     if (name[0] == '\0' || NamesSomethingElseThanAFile(name)) {
-        CopyText(result, PELORIN_TEXT_INVALID_FILE_NAME);
+        Fail(kDigestInvalidName, result);
         return;
     }
     DigestStream(OpenNamedFile(name), result);
 }
 
-void ResultTextUtf16(const char* result, char16_t* wide)
+void FileDigestText(const FileDigest& result, char* text)
 {
-    const char16_t* failure = nullptr;
-    if (std::strcmp(result, PELORIN_TEXT_INVALID_FILE_NAME) == 0)
-        failure = PELORIN_UTF16_INVALID_FILE_NAME;
-    else if (std::strcmp(result, PELORIN_TEXT_READ_FAILED) == 0)
-        failure = PELORIN_UTF16_READ_FAILED;
-    if (failure != nullptr) {
-        std::char_traits<char16_t>::copy(wide, failure, std::char_traits<char16_t>::length(failure) + 1);
-        return;
-    }
-    // A digest text: hexadecimal digits, the same in every code page.
-    do
-        *wide++ = static_cast<char16_t>(*result);
-    while (*result++ != '\0');
+    RenderFileDigest(result, PELORIN_TEXT_INVALID_FILE_NAME, PELORIN_TEXT_READ_FAILED, text);
+}
+
+void FileDigestTextUtf16(const FileDigest& result, char16_t* text)
+{
+    RenderFileDigest(result, PELORIN_UTF16_INVALID_FILE_NAME, PELORIN_UTF16_READ_FAILED, text);
+}
+
+void ComputeFileDigestText(const char* name, char* result)
+{
+    FileDigest digest;
+    ComputeFileDigest(name, &digest);
+    FileDigestText(digest, result);
 }
 
 NameRoad ChooseNameRoad(int utf16Length, bool convertsExactly, int codePageLength)
@@ -189,9 +205,9 @@ NameRoad ChooseNameRoad(int utf16Length, bool convertsExactly, int codePageLengt
 }
 
 #if defined(_WIN32)
-void ComputeFileDigestTextW(const wchar_t* name, char* result)
+void ComputeFileDigestW(const wchar_t* name, FileDigest* result)
 {
-    const int length = lstrlenW(name);
+    const int length = static_cast<int>(std::char_traits<wchar_t>::length(name));
     // Room for every name of up to 259 characters, each up to two bytes.
     char szCodePageName[2 * kFileNameSize] = {};
     BOOL usedDefault = FALSE;
@@ -205,13 +221,13 @@ void ComputeFileDigestTextW(const wchar_t* name, char* result)
     const bool exact = converted > 0 && !usedDefault;
     switch (ChooseNameRoad(length, exact, exact ? converted - 1 : 0)) {
     case kNameByCodePage:
-        ComputeFileDigestText(szCodePageName, result);
+        ComputeFileDigest(szCodePageName, result);
         break;
     case kNameByUtf16:
         DigestStream(OpenNamedFile(name), result);
         break;
     case kNameTooLong:
-        CopyText(result, PELORIN_TEXT_INVALID_FILE_NAME);
+        Fail(kDigestInvalidName, result);
         break;
     }
 }

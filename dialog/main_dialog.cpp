@@ -36,11 +36,11 @@ void OnCalculate(HWND hwnd)
     // One unit more than a file name holds tells a name that does not fit:
     // digesting its first 259 characters would digest another file than the one shown.
     wchar_t szFileName[kFileNameSize + 1] = {};
-    char szResult[kDigestTextSize] = {};
     char16_t szShown[kDigestTextSize] = {};
     GetDlgItemTextW(hwnd, IDC_FILE_NAME, szFileName, kFileNameSize + 1);
-    ComputeFileDigestTextW(szFileName, szResult);
-    ResultTextUtf16(szResult, szShown);
+    FileDigest digest;
+    ComputeFileDigestW(szFileName, &digest);
+    FileDigestTextUtf16(digest, szShown);
     SetText(hwnd, IDC_MD5_VALUE, szShown);
 }
 

@@ -27,9 +27,9 @@ inline std::uint32_t DecodeWord(const std::uint8_t* p)
 
 // The message word and constant are added first, off the chain of steps that
 // waits for b; the round function of b then joins with one addition.
-#define MD5_STEP(f, a, b, c, d, x, s, t)                                   \
-    (a) += (x) + std::uint32_t(t);                                         \
-    (a) += f((b), (c), (d));                                               \
+#define MD5_STEP(f, a, b, c, d, x, s, t) \
+    (a) += (x) + std::uint32_t(t);       \
+    (a) += f((b), (c), (d));             \
     (a) = RotateLeft((a), (s)) + (b)
 
 void Md5Transform(Md5Context* context, const std::uint8_t block[64])

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced: whether this host runs 32-bit x86 programs, decided once for every
 # script and kept in PELORIN_HOST_32BIT (yes or no) for the processes it starts;
 # PELORIN_NO_32BIT_WHY says why not. Some kernels run none (booted with
@@ -23,7 +24,7 @@ elif [ -z "${PELORIN_HOST_32BIT:-}" ]; then
         PELORIN_HOST_32BIT=yes
     else
         PELORIN_HOST_32BIT=no
-        PELORIN_NO_32BIT_WHY="this host runs no 32-bit x86 program: a static i386 one did not run (such hosts refuse it with \"Exec format error\"); a kernel with IA-32 emulation (booted with ia32_emulation=on, say) would run it"
+        PELORIN_NO_32BIT_WHY="this host runs no 32-bit x86 program: a static i386 one did not run (such hosts refuse it: Exec format error); a kernel with IA-32 emulation (booted with ia32_emulation=on, say) would run it"
     fi
     unset pelorin_probe pelorin_status
 fi

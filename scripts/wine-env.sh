@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced: the environment of one of the project's own Wine prefixes, code page 936.
 # PELORIN_WINEARCH picks it: win32 (build/wineprefix) or win64
 # (build/wineprefix64), where the 32-bit program runs under WoW64 as it does on

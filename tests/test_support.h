@@ -4,6 +4,8 @@
 
 #include "digest/md5.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -60,19 +62,25 @@ public:
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
-    ~ScratchFolder() { std::error_code ignored; std::filesystem::remove_all(path_, ignored); }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     std::string File(const std::string& name, const std::vector<std::uint8_t>& bytes) const
     {
-        const std::string fullName = Path(name);
+        std::string fullName = Path(name);
         std::FILE* file = std::fopen(fullName.c_str(), "wb");
-        if (file != nullptr) {
-            if (!bytes.empty())
-                std::fwrite(bytes.data(), 1, bytes.size(), file);
-            std::fclose(file);
-        }
+        bool written = file != nullptr;
+        if (written && !bytes.empty())
+            written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (file != nullptr)
+            written = std::fclose(file) == 0 && written;
+        if (!written)
+            ADD_FAILURE() << "could not write the fixture file " << fullName;
         return fullName;
     }
     std::string Path(const std::string& name) const
@@ -83,7 +91,10 @@ public:
         return Folder() + "/" + name;
 #endif
     }
-    std::string Folder() const { return path_.string(); }
+    std::string Folder() const
+    {
+        return path_.string();
+    }
 
 private:
     std::filesystem::path path_; // of ASCII characters only

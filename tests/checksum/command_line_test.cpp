@@ -6,7 +6,10 @@
 
 namespace {
 
-std::u16string Repeat(char16_t c, std::size_t n) { return std::u16string(n, c); }
+std::u16string Repeat(char16_t c, std::size_t n)
+{
+    return std::u16string(n, c);
+}
 
 std::u16string Pattern(std::size_t n)
 {
@@ -69,7 +72,8 @@ TEST(CommandLineTail, WholeCommandLines)
         {u"\"C:\\Tools\\Pelorin.exe\"C:\\a.txt", u"C:\\a.txt", "nothing between the quote and the tail"},
         {u"\"C:\\Tools\\Pelorin.exe\" \"C:\\My Files\\a.txt\"", u"\"C:\\My Files\\a.txt\"", "quoted name stays quoted"},
         {u"C:\\Tools\\Pelorin.exe C:\\a.txt", u"C:\\a.txt", "unquoted program"},
-        {u"C:\\My Tools\\Pelorin.exe a.txt", u"Tools\\Pelorin.exe a.txt", "an unquoted program ends at its first blank"},
+        {u"C:\\My Tools\\Pelorin.exe a.txt", u"Tools\\Pelorin.exe a.txt",
+         "an unquoted program ends at its first blank"},
         {u"Pelorin.exe\t\x01\x1F \t C:\\a.txt \t", u"C:\\a.txt \t", "tabs and control units skipped, trailing kept"},
         {u"Pelorin.exe    ", u"", "only blanks after the program"},
         {u"\"C:\\Tools\\Pelorin.exe", u"", "quote never closed"},

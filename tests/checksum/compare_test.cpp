@@ -29,7 +29,7 @@ TEST(CompareWithReference, Cases)
         {kDigest, "900150983cd24fb0d6963f7d28e17f73", kCompareDiffer, "last digit differs"},
         // Locale-aware comparisons ignore or fold some characters; a checksum never does.
         {"co-op", "coop", kCompareDiffer, "hyphen"},
-        {"a\xA1\xA1" "b", "a\xA1\xA2" "b", kCompareDiffer, "double-byte characters"},
+        {"a\xA1\xA1z", "a\xA1\xA2z", kCompareDiffer, "double-byte characters"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CompareWithReference(c.value, c.reference), c.expected) << c.what;

@@ -21,8 +21,14 @@ using test_support::ScratchFolder;
 
 namespace {
 
-const std::string kInvalidName = PELORIN_TEXT_INVALID_FILE_NAME;
-const std::string kReadFailed = PELORIN_TEXT_READ_FAILED;
+const char* const kInvalidName = PELORIN_TEXT_INVALID_FILE_NAME;
+const char* const kReadFailed = PELORIN_TEXT_READ_FAILED;
+// Reading the process's own memory from offset 0 fails with an I/O error.
+#if defined(_WIN32)
+const char* const kFailingFile = "Z:\\proc\\self\\mem";
+#else
+const char* const kFailingFile = "/proc/self/mem";
+#endif
 
 std::string DigestText(const std::string& name)
 {
@@ -41,9 +47,8 @@ bool IsDigestText(const std::string& text)
 TEST(FileDigest, FilesOfEverySizeThatMatters)
 {
     ScratchFolder folder("sizes");
-    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(511), std::size_t(512),
-                             std::size_t(513), std::size_t(1024), std::size_t(65536),
-                             std::size_t(65537), (std::size_t(1) << 20) + 1}) {
+    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(511), std::size_t(512), std::size_t(513),
+                             std::size_t(1024), std::size_t(65536), std::size_t(65537), (std::size_t(1) << 20) + 1}) {
         const std::vector<std::uint8_t> bytes = test_support::LcgMessage(size);
         const std::string name = folder.File("file-" + std::to_string(size), bytes);
         const std::string text = DigestText(name);
@@ -63,8 +68,7 @@ TEST(FileDigest, GoldenDigestsOfSmallFiles)
 TEST(FileDigest, BinaryReadingKeepsEveryByte)
 {
     ScratchFolder folder("binary");
-    EXPECT_EQ(DigestText(folder.File("lf.txt", Bytes("line one\nline two\n"))),
-              "987929d61c9b69f0c6406b840aa77fd8");
+    EXPECT_EQ(DigestText(folder.File("lf.txt", Bytes("line one\nline two\n"))), "987929d61c9b69f0c6406b840aa77fd8");
     EXPECT_EQ(DigestText(folder.File("crlf.txt", Bytes("line one\r\nline two\r\n"))),
               "a775daabdb44c57a65eaadeef4edfe51");
     const std::vector<std::uint8_t> controlBytes = {'a', 0x1a, 'b', 0x00, '\r', 'c'};
@@ -152,13 +156,33 @@ TEST(FileDigest, FileWithoutReadPermissionIsInvalid)
 
 TEST(FileDigest, ReadErrorShowsFailureNotAPartialDigest)
 {
-    // Reading the process's own memory from offset 0 fails with an I/O error.
-#if defined(_WIN32)
-    const std::string failingFile = "Z:\\proc\\self\\mem";
-#else
-    const std::string failingFile = "/proc/self/mem";
-#endif
-    EXPECT_EQ(DigestText(failingFile), kReadFailed);
+    EXPECT_EQ(DigestText(kFailingFile), kReadFailed);
+}
+
+// The outcome is a value: the digest only when computed, zero otherwise.
+TEST(FileDigest, OutcomeAndDigestAsValues)
+{
+    ScratchFolder folder("outcomes");
+    const std::string none(32, '0');
+    const struct {
+        std::string name;
+        DigestOutcome outcome;
+        std::string digest;
+    } cases[] = {
+        {folder.File("abc", Bytes("abc")), kDigestComputed, "900150983cd24fb0d6963f7d28e17f72"},
+        {folder.File("empty", {}), kDigestComputed, "d41d8cd98f00b204e9800998ecf8427e"},
+        {"", kDigestInvalidName, none},
+        {folder.Folder(), kDigestInvalidName, none},
+        {folder.Path("missing"), kDigestInvalidName, none},
+        {kFailingFile, kDigestReadFailed, none},
+    };
+    for (const auto& c : cases) {
+        FileDigest result;
+        std::memset(&result, 0xA5, sizeof result);
+        ComputeFileDigest(c.name.c_str(), &result);
+        EXPECT_EQ(result.outcome, c.outcome) << c.name;
+        EXPECT_EQ(test_support::HexText(result.digest, 16), c.digest) << c.name;
+    }
 }
 
 // Linux's /proc files report size 0 and still hold bytes: what they report
@@ -175,7 +199,7 @@ TEST(FileDigest, FileReportingSizeZeroWithBytes)
     ASSERT_NE(file, nullptr);
     for (int c; (c = std::fgetc(file)) != EOF;)
         bytes.push_back(static_cast<std::uint8_t>(c));
-    std::fclose(file);
+    EXPECT_EQ(std::fclose(file), 0);
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(DigestText(name), EngineDigest(bytes));
 }

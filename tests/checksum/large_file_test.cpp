@@ -22,14 +22,15 @@ TEST(LargeFile, DigestOfAFileOver4GiB)
     {
         std::FILE* file = std::fopen(name.c_str(), "wb");
         ASSERT_NE(file, nullptr);
-        std::fclose(file);
+        ASSERT_EQ(std::fclose(file), 0);
     }
     std::filesystem::resize_file(name, size - 7);
     {
         std::FILE* file = std::fopen(name.c_str(), "ab");
         ASSERT_NE(file, nullptr);
-        std::fwrite("Pelorin", 1, 7, file);
-        std::fclose(file);
+        const std::size_t written = std::fwrite("Pelorin", 1, 7, file);
+        ASSERT_EQ(std::fclose(file), 0);
+        ASSERT_EQ(written, 7u);
     }
     ASSERT_EQ(std::filesystem::file_size(name), size);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,7 @@ TEST(ReadError, InTheMiddleOfAFileShowsFailureNotAPartialDigest)
     static char start[600 * 1024];
     EXPECT_EQ(std::fread(start, 1, sizeof start, file), sizeof start);
     EXPECT_FALSE(std::ferror(file));
-    std::fclose(file);
+    EXPECT_EQ(std::fclose(file), 0);
 
     char result[kDigestTextSize];
     ComputeFileDigestText(name, result);
@@ -39,8 +40,10 @@ namespace {
 
 std::string FlakyFolder()
 {
-    const std::string name = std::getenv("PELORIN_FLAKY_FILE");
-    return name.substr(0, name.size() - std::strlen("flaky.bin"));
+    // CTest sets it; without it the names lead nowhere and the tests fail.
+    const char* flaky = std::getenv("PELORIN_FLAKY_FILE");
+    const std::string name = flaky != nullptr ? flaky : "";
+    return name.substr(0, name.size() - std::min(name.size(), std::strlen("flaky.bin")));
 }
 
 // The bytes of a changing file before it changes (tests/flaky_fs.py).

@@ -39,9 +39,11 @@ protected:
     }
     static std::string DigestText(const std::wstring& name)
     {
-        char result[kDigestTextSize] = {};
-        ComputeFileDigestTextW(name.c_str(), result);
-        return result;
+        FileDigest digest;
+        ComputeFileDigestW(name.c_str(), &digest);
+        char text[kDigestTextSize] = {};
+        FileDigestText(digest, text);
+        return text;
     }
     test_support::ScratchFolder folder_;
     std::wstring stem_;
@@ -55,10 +57,10 @@ TEST_F(WideNames, EachNameOpensItsOwnFile)
         std::wstring lookAlike;
     } pairs[] = {
         {L"cr\u00E2ne.txt", L"crane.txt"},
-        {L"\u00A5.txt", L"\uFFE5.txt"},        // yen sign, full-width yen sign
+        {L"\u00A5.txt", L"\uFFE5.txt"}, // yen sign, full-width yen sign
         {L"soft\u00ADhyphen.txt", L"soft-hyphen.txt"},
-        {L"x\u00B2.txt", L"x2.txt"},            // superscript two
-        {L"\u3197.txt", L"\u4E2D.txt"},          // ideographic annotation middle mark, 中
+        {L"x\u00B2.txt", L"x2.txt"},    // superscript two
+        {L"\u3197.txt", L"\u4E2D.txt"}, // ideographic annotation middle mark, 中
     };
     for (const auto& pair : pairs) {
         const std::string content = "named " + std::to_string(pair.name[pair.name.size() - 5]);
@@ -72,10 +74,10 @@ TEST_F(WideNames, EachNameOpensItsOwnFile)
 TEST_F(WideNames, NamesOutsideCodePage936AndInsideIt)
 {
     const wchar_t* const names[] = {
-        L"\U0001F3B5.txt",     // an emoji: a surrogate pair
-        L"\uD55C\uAD6D.txt",   // Hangul
+        L"\U0001F3B5.txt",   // an emoji: a surrogate pair
+        L"\uD55C\uAD6D.txt", // Hangul
         L"\u00E4.txt",
-        L"\u4E2D\u6587.txt",   // Chinese that code page 936 holds
+        L"\u4E2D\u6587.txt", // Chinese that code page 936 holds
         L"plain.txt",
     };
     for (const wchar_t* name : names) {

@@ -70,8 +70,8 @@ TEST_F(Hardening, CommandLineTails)
         std::string tail;
         Expected expected;
     } cases[] = {
-        {"   ", {"", ""}},           // blanks after the program's name are skipped
-        {"\"\"\"", {"", ""}},        // only quotes
+        {"   ", {"", ""}},    // blanks after the program's name are skipped
+        {"\"\"\"", {"", ""}}, // only quotes
         {name259, {name259, kDigestOfName}},
         {Quoted(name259), {name259, kDigestOfName}},
         // Longer names are shown whole and refused: cut, each would name the
@@ -81,8 +81,8 @@ TEST_F(Hardening, CommandLineTails)
         {Quoted(name259) + longQuoted, {longUnquoted, kInvalidName}}, // 10,000 with quotes
         {Quoted(chinese), {chinese, kDigestOfName}},
         {chinese, {chinese, kDigestOfName}},
-        {name258 + "\xD6\xD0" "tail", {name258 + "\xD6\xD0" "tail", kInvalidName}},
-        {folder_->Path("a\x01" "b.txt"), {folder_->Path("a\x01" "b.txt"), kInvalidName}},
+        {name258 + "\xD6\xD0tail", {name258 + "\xD6\xD0tail", kInvalidName}},
+        {folder_->Path("a\001b.txt"), {folder_->Path("a\001b.txt"), kInvalidName}},
         {folder_->Path("a\tb.txt"), {folder_->Path("a\tb.txt"), kInvalidName}},
     };
     for (const auto& c : cases) {
@@ -149,7 +149,7 @@ TEST_F(Hardening, TypedNames)
         {name259 + std::string(10000 - 259, 'X'), kInvalidName},
         {chinese, kDigestOfName},
         {Quoted(chinese), kInvalidName},
-        {folder_->Path("a\x01" "b.txt"), kInvalidName},
+        {folder_->Path("a\001b.txt"), kInvalidName},
         {folder_->Path("*.txt"), kInvalidName},
     };
     Pelorin pelorin;

@@ -15,7 +15,7 @@ namespace {
 struct ControlLayout {
     int id;
     const char* className;
-    const char* text; // nullptr for pictures
+    const char* text;             // nullptr for pictures
     int left, top, width, height; // dialog units
     DWORD style;                  // besides WS_CHILD and WS_VISIBLE
 };
@@ -26,7 +26,8 @@ const ControlLayout kControls[] = {
     {IDC_MD5_VALUE, "Edit", "", 8, 47, 251, 12, ES_READONLY | ES_LOWERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
     {IDC_FILE_NAME, "Edit", "", 8, 15, 231, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
     {IDC_BROWSE, "Button", "...", 242, 15, 17, 12, BS_PUSHBUTTON | WS_TABSTOP},
-    {-1, "Button", "\xCE\xC4\xBC\xFE\xC3\xFB(\xD6\xA7\xB3\xD6\xCE\xC4\xBC\xFE\xCD\xCF\xB7\xC5)", 2, 2, 263, 32, BS_GROUPBOX},
+    {-1, "Button", "\xCE\xC4\xBC\xFE\xC3\xFB(\xD6\xA7\xB3\xD6\xCE\xC4\xBC\xFE\xCD\xCF\xB7\xC5)", 2, 2, 263, 32,
+     BS_GROUPBOX},
     {-1, "Button", "MD5 \xD0\xA3\xD1\xE9\xD6\xB5", 2, 35, 263, 32, BS_GROUPBOX},
     {-1, "Static", nullptr, 268, 11, 11, 10, SS_BITMAP},
     {-1, "Static", nullptr, 282, 11, 11, 10, SS_BITMAP},
@@ -41,9 +42,9 @@ const ControlLayout kControls[] = {
 class DialogUnits {
 public:
     DialogUnits()
+        : module_(LoadLibraryExA(driver::PelorinPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)),
+          dialog_(CreateDialogParamA(module_, MAKEINTRESOURCEA(IDD_MAIN), nullptr, Ignore, 0))
     {
-        module_ = LoadLibraryExA(driver::PelorinPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        dialog_ = CreateDialogParamA(module_, MAKEINTRESOURCEA(IDD_MAIN), nullptr, Ignore, 0);
     }
     ~DialogUnits()
     {
@@ -133,7 +134,8 @@ TEST(Layout, ControlsInTemplateOrder)
         // The dialog manager draws an edit control's border as a client edge.
         const bool isEdit = lstrcmpiA(wanted.className, "Edit") == 0;
         const DWORD style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
-        const DWORD expectedStyle = (isEdit ? wanted.style & ~static_cast<DWORD>(WS_BORDER) : wanted.style) | WS_CHILD | WS_VISIBLE;
+        const DWORD expectedStyle =
+            (isEdit ? wanted.style & ~static_cast<DWORD>(WS_BORDER) : wanted.style) | WS_CHILD | WS_VISIBLE;
         EXPECT_EQ(style, expectedStyle) << what << std::hex << " style " << style;
         if (isEdit) {
             EXPECT_NE(GetWindowLongA(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0) << what;

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 using driver::Pelorin;
@@ -40,7 +40,8 @@ DWORD HandlesOf(DWORD processId)
     static std::vector<BYTE> table(1 << 22);
     ULONG length = 0;
     const ULONG kSystemHandleInformation = 16;
-    if (query == nullptr || query(kSystemHandleInformation, table.data(), static_cast<ULONG>(table.size()), &length) != 0)
+    if (query == nullptr ||
+        query(kSystemHandleInformation, table.data(), static_cast<ULONG>(table.size()), &length) != 0)
         return 0;
     const ULONG count = *reinterpret_cast<ULONG*>(table.data());
     const Entry* entries = reinterpret_cast<const Entry*>(table.data() + sizeof(ULONG_PTR));
@@ -130,8 +131,8 @@ TEST(LongRun, AThousandDigestsAndComparisonsInOneWindow)
     }
     const ResourceCounts last = CountsOf(pelorin);
     for (const auto& [when, counts] : {std::make_pair(50, warm), std::make_pair(kRounds, last)})
-        std::printf("after %d rounds: %lu handles, %lu windows, %lu USER and %lu GDI objects (GetGuiResources)\n",
-                    when, counts.handles, counts.windows, counts.userObjects, counts.gdiObjects);
+        std::printf("after %d rounds: %lu handles, %lu windows, %lu USER and %lu GDI objects (GetGuiResources)\n", when,
+                    counts.handles, counts.windows, counts.userObjects, counts.gdiObjects);
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(warm.handles, 0u) << "no handle count to be had";
     EXPECT_LE(last.handles, warm.handles + 4);

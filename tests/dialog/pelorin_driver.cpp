@@ -73,7 +73,8 @@ std::string OracleFileDigest(const std::string& name)
     HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     HCRYPTPROV provider = 0;
     HCRYPTHASH hash = 0;
-    if (file != INVALID_HANDLE_VALUE && CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) &&
+    if (file != INVALID_HANDLE_VALUE &&
+        CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) &&
         CryptCreateHash(provider, CALG_MD5, 0, 0, &hash)) {
         static BYTE chunk[1 << 16];
         DWORD n = 0;
@@ -155,8 +156,8 @@ std::string Pelorin::Text(int id) const
 void Pelorin::SetText(int id, const std::string& text) const
 {
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
-                        kPatience, &ignored);
+    SendMessageTimeoutA(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, kPatience,
+                        &ignored);
 }
 
 void Pelorin::Click(int id) const

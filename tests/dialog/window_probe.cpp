@@ -83,8 +83,7 @@ void PrintText(HWND window)
 
 void WaitForEndOfInput()
 {
-    while (std::getchar() != EOF) {
-    }
+    while (std::getchar() != EOF) {}
 }
 
 void PrintLine(const char* text)

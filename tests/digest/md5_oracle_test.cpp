@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -48,8 +49,7 @@ std::string DigestInRandomPieces(const std::vector<std::uint8_t>& message, std::
 std::vector<std::uint8_t> RandomMessage(std::size_t length, std::mt19937& random)
 {
     std::vector<std::uint8_t> message(length);
-    for (auto& byte : message)
-        byte = static_cast<std::uint8_t>(random());
+    std::generate(message.begin(), message.end(), [&random] { return static_cast<std::uint8_t>(random()); });
     return message;
 }
 

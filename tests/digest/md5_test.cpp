@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,7 @@ const GoldenCase kRfcSuite[] = {
     {"abc", "900150983cd24fb0d6963f7d28e17f72"},
     {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
     {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-     "d174ab98d277d9f5a5611c2c9f419d9f"},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
     {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
      "57edf4a22be3c955ac49da2e2107b67a"},
 };
@@ -75,8 +76,8 @@ TEST(Md5, DigestDoesNotDependOnPieceSize)
 {
     // Golden digest of this message from an independent MD5 implementation.
     const std::vector<std::uint8_t> message = test_support::LcgMessage(3000);
-    for (std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(63), std::size_t(64),
-                              std::size_t(65), std::size_t(512), message.size()})
+    for (std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(63), std::size_t(64), std::size_t(65),
+                              std::size_t(512), message.size()})
         EXPECT_EQ(DigestInPieces(message, piece), "6233d759fa012e4df80a769a25c623cd") << "pieces of " << piece;
 }
 
@@ -105,8 +106,8 @@ TEST(Md5, InitSetsCountAndChainingValuesOnly)
     EXPECT_EQ(context.state[1], 0xefcdab89u);
     EXPECT_EQ(context.state[2], 0x98badcfeu);
     EXPECT_EQ(context.state[3], 0x10325476u);
-    for (std::uint8_t byte : context.buffer)
-        ASSERT_EQ(byte, 0xa5);
+    EXPECT_TRUE(std::all_of(std::begin(context.buffer), std::end(context.buffer),
+                            [](std::uint8_t byte) { return byte == 0xa5; }));
 }
 
 // Between calls the buffer holds exactly the pending bytes of the message, at its start.

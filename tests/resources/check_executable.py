@@ -144,7 +144,7 @@ class Executable(unittest.TestCase):
             reads_guard = re.compile(r'0x%x\b' % guard)
         else:  # read RIP-relative, itself or through the linker's pointer to it, named in objdump's comment
             reads_guard = re.compile(r'# [0-9a-f]+ <(\.refptr\.)?__stack_chk_guard>')
-        for function in ('Md5Finish', 'DigestStream', 'ComputeFileDigestTextW', 'OnCalculate', 'OnDropFiles', 'OnBrowse'):
+        for function in ('Md5Finish', 'DigestStream', 'ComputeFileDigestW', 'OnCalculate', 'OnDropFiles', 'OnBrowse'):
             symbol = next(name for name in found if re.search(r'\d%s[A-Z]' % function, name))
             code = subprocess.run([OBJDUMP, '-d', '--disassemble=' + symbol, EXE],
                                   capture_output=True, text=True, check=True).stdout
