@@ -47,7 +47,7 @@ time_command() {
 }
 
 on_display() {
-    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" ./scripts/wine-run.sh "$timer" "$@" 2>/dev/null | tr -d '\r'
+    ./scripts/virtual-display.sh -s 1024x768 ./scripts/wine-run.sh "$timer" "$@" 2>/dev/null | tr -d '\r'
 }
 
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores"

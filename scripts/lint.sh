@@ -1,11 +1,11 @@
 #!/bin/bash
 # The code checks, one at a time: lint.sh CHECK [HOST-BUILD-FOLDER]. Any finding fails it.
-#   clang-tidy: every source that builds natively (the host build's compile commands,
+#   - clang-tidy: every source that builds natively (the host build's compile commands,
 #     and the fuzzers and the engine benchmark, which that build leaves out);
-#   cppcheck: every C++ file, the Win32-only ones too (headers through their includes);
-#   shellcheck: every shell script, at -S warning, and every variable left unquoted (SC2086);
-#   pyflakes: every Python file;
-#   clang-format: every C++ file, against .clang-format.
+#   - cppcheck: every C++ file, the Win32-only ones too (headers through their includes);
+#   - shellcheck: every shell script, at -S warning, and every variable left unquoted (SC2086);
+#   - pyflakes: every Python file;
+#   - clang-format: every C++ file, against .clang-format.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -47,8 +47,9 @@ name_argument() {
     if [ $# -gt 0 ]; then
         if [ -e "$1" ]; then
             local name
-            name=$("$wine_run" winepath.exe -w "$(realpath "$1")" | tr -d '\r') && [ -n "$name" ] ||
+            if ! name=$("$wine_run" winepath.exe -w "$(realpath "$1")" | tr -d '\r') || [ -z "$name" ]; then
                 fail "Wine's winepath could not give the Windows name of $1"
+            fi
             args=("$name")
         else
             args=("$1")
@@ -82,5 +83,5 @@ elif [ -n "${DISPLAY:-}" ]; then
     name_argument "$@"
     exec "$wine_run" "$exe" "${args[@]}"
 else
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --on-virtual-display "$@"
+    exec "$root/scripts/virtual-display.sh" -s 1024x768 "$0" --on-virtual-display "$@"
 fi

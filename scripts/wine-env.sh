@@ -4,12 +4,13 @@
 # (build/wineprefix64), where the 32-bit program runs under WoW64 as it does on
 # most users' Windows. The default is win32, or win64 on a host that runs no
 # 32-bit code, where only Wine's 64-bit loader starts. PELORIN_WINE is the
-# loader to start programs with.
+# loader to start programs with; set beforehand, it stands in for Wine's own
+# (the tests of the run script use one that fails where they ask).
 . "$(dirname "${BASH_SOURCE[0]:-$0}")/host.sh"
 if [ "$PELORIN_HOST_32BIT" = yes ]; then
     export WINEARCH="${PELORIN_WINEARCH:-win32}"
     # Debian's wrapper: the 32-bit loader, which starts the 64-bit one for a 64-bit program.
-    PELORIN_WINE=wine
+    PELORIN_WINE=${PELORIN_WINE:-wine}
 else
     export WINEARCH="${PELORIN_WINEARCH:-win64}"
     if [ "$WINEARCH" = win32 ]; then
@@ -18,7 +19,7 @@ else
     fi
     # Debian's wrapper takes the 32-bit loader whenever it is installed, and
     # Wine starts its loader again for each new process: the 64-bit one, always.
-    PELORIN_WINE=/usr/lib/wine/wine64
+    PELORIN_WINE=${PELORIN_WINE:-/usr/lib/wine/wine64}
     export WINELOADER=$PELORIN_WINE
 fi
 case "$WINEARCH" in

@@ -9,5 +9,9 @@ set -euo pipefail
 here=$(dirname "$0")
 . "$here/wine-env.sh"
 [ -f "$WINEPREFIX/.pelorin-ready" ] || "$here/wine-prefix.sh"
-wineserver -p </dev/null >/dev/null 2>&1 || true # one already running serves as well
+# A server left running by an earlier program may end at any time (one that is
+# not persistent ends with its last program): this one is started anew.
+wineserver -k </dev/null >/dev/null 2>&1 || true
+wineserver -w </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1
 "$PELORIN_WINE" winepath.exe -w / </dev/null >/dev/null 2>&1

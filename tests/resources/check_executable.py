@@ -157,6 +157,17 @@ class Executable(unittest.TestCase):
                                     'advapi32.dll'})
         self.assertTrue({'kernel32.dll', 'user32.dll', 'comdlg32.dll', 'shell32.dll'} <= dlls, dlls)
 
+    def test_file_system_redirector_only_where_it_exists(self):
+        # A 32-bit program on 64-bit Windows turns the redirector off for its open; a
+        # 64-bit one has none to turn off, so its code is left out of that build.
+        with open(EXE, 'rb') as f:
+            image = f.read()
+        for function in (b'Wow64DisableWow64FsRedirection', b'Wow64RevertWow64FsRedirection'):
+            if BITS == 32:
+                self.assertIn(function, image)
+            else:
+                self.assertNotIn(function, image)
+
     def test_resources_and_their_languages(self):
         self.assertEqual(set(self.res[(5, 101)]), {LANG_ZH_CN})
         self.assertEqual(set(self.res[(14, 102)]), {LANG_EN_US})

@@ -1,30 +1,99 @@
 #!/usr/bin/python3
 """The README's command to run Pelorin works on a host that runs no 32-bit
 code: with PELORIN_NO_32BIT=1 it builds and runs the 64-bit Pelorin.exe, on a
-virtual display of its own, and prints the digest the window shows.
+virtual display of its own, and prints the digest the window shows. Wine's
+loader is stood in for by one that refuses every 32-bit program, as such a host
+does, and that fails where a case asks: then the script ends with its own
+message and a non-zero exit, and leaves no Pelorin running.
 
 usage: run_script_test.py SOURCE-ROOT
 """
 import os
+import stat
 import subprocess
 import sys
+import tempfile
 import unittest
 
 ROOT = None
 
+# Stands in for Wine's 64-bit loader, which it starts for everything else.
+STAND_IN = r'''#!/usr/bin/python3
+import os, struct, subprocess, sys
+args = sys.argv[1:]
+for arg in args:
+    if arg.lower().endswith('.exe') and os.path.isfile(arg):
+        with open(arg, 'rb') as f:
+            head = f.read(4096)
+        if struct.unpack_from('<H', head, struct.unpack_from('<I', head, 0x3c)[0] + 4)[0] == 0x14c:
+            sys.exit('%s: Exec format error (a 32-bit program, on a host without 32-bit code)' % arg)
+if args[:1] == ['winepath.exe'] and os.environ.get('STAND_IN_WINEPATH_FAILS'):
+    sys.exit('winepath.exe: failed, as the test asks')
+status = subprocess.call(['/usr/lib/wine/wine64', *args])
+if args and args[0].endswith('Pelorin.exe') and os.environ.get('STAND_IN_PELORIN_EXIT'):
+    status = int(os.environ['STAND_IN_PELORIN_EXIT'])
+sys.exit(status)
+'''
+
+
+def pelorin_processes(exe):
+    """The processes running this build's Pelorin.exe, as Wine names them."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir('/proc')):
+        try:
+            with open('/proc/%s/cmdline' % pid, 'rb') as f:
+                command = f.read().replace(b'\0', b' ').decode(errors='replace')
+        except OSError:
+            continue
+        if 'windows64' in command and 'Pelorin.exe' in command and 'run.sh' not in command:
+            found.append(command)
+    return found
+
 
 class RunScript(unittest.TestCase):
-    def test_without_32_bit_code_it_runs_the_64_bit_program(self):
-        env = dict(os.environ, PELORIN_NO_32BIT='1')
-        env.pop('DISPLAY', None)  # it makes a virtual display, shows the window there and closes it
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory(prefix='pelorin-run-script-')
+        cls.loader = os.path.join(cls.work.name, 'wine64')
+        with open(cls.loader, 'w') as f:
+            f.write(STAND_IN)
+        os.chmod(cls.loader, stat.S_IRWXU)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def run_script(self, **settings):
+        env = dict(os.environ, PELORIN_NO_32BIT='1', PELORIN_WINE=self.loader, **settings)
+        # It makes a virtual display and a prefix of its own choosing, as for a user.
+        for name in ('DISPLAY', 'PELORIN_WINEARCH', 'PELORIN_HOST_32BIT', 'PELORIN_NO_32BIT_WHY'):
+            env.pop(name, None)
         run = subprocess.run([os.path.join(ROOT, 'scripts', 'run.sh'), 'docs/sample.txt'], cwd=ROOT, env=env,
                              capture_output=True, text=True, timeout=600)
+        self.assertEqual(pelorin_processes(os.path.join(ROOT, 'build', 'windows64', 'Pelorin.exe')), [],
+                         'a Pelorin left running')
+        return run
+
+    def test_without_32_bit_code_it_runs_the_64_bit_program(self):
+        run = self.run_script()
         self.assertEqual(run.returncode, 0, run.stderr)
         lines = run.stdout.splitlines()
         self.assertTrue(lines[0].startswith('running the 64-bit %s: PELORIN_NO_32BIT=1 is set'
                                             % os.path.join(ROOT, 'build', 'windows64', 'Pelorin.exe')), lines)
         self.assertIn('file name:  Z:%s' % os.path.join(ROOT, 'docs', 'sample.txt').replace('/', '\\'), lines)
         self.assertIn('MD5:        9e107d9d372bb6826bd81d3542a419d6', lines)
+
+    def test_each_failure_ends_it_with_its_own_message(self):
+        cases = [
+            ({'STAND_IN_WINEPATH_FAILS': '1'}, "run.sh: Wine's winepath could not give the Windows name of docs/sample.txt"),
+            ({'STAND_IN_PELORIN_EXIT': '7'}, 'run.sh: Pelorin ended with exit code 7, not 1'),
+        ]
+        for settings, message in cases:
+            with self.subTest(settings=settings):
+                run = self.run_script(**settings)
+                self.assertNotEqual(run.returncode, 0, run.stdout)
+                self.assertIn(message, run.stderr.splitlines())
+                self.assertNotIn('MD5:', run.stdout)
 
 
 if __name__ == '__main__':
