@@ -149,15 +149,22 @@ void DigestStream(std::FILE* stream, FileDigest* result)
     result->outcome = kDigestComputed;
 }
 
+template <typename Char>
+void CopyText(Char* text, const Char* from)
+{
+    std::char_traits<Char>::copy(text, from, std::char_traits<Char>::length(from) + 1);
+}
+
 // Either encoding's text for the MD5 value field, from the same outcome.
 template <typename Char>
 void RenderFileDigest(const FileDigest& result, const Char* invalidName, const Char* readFailed, Char* text)
 {
-    const Char* failure = result.outcome == kDigestInvalidName  ? invalidName
-                          : result.outcome == kDigestReadFailed ? readFailed
-                                                                : nullptr;
-    if (failure != nullptr) {
-        std::char_traits<Char>::copy(text, failure, std::char_traits<Char>::length(failure) + 1);
+    if (result.outcome == kDigestInvalidName) {
+        CopyText(text, invalidName);
+        return;
+    }
+    if (result.outcome == kDigestReadFailed) {
+        CopyText(text, readFailed);
         return;
     }
     static const char kHexDigits[] = "0123456789abcdef";

@@ -166,7 +166,7 @@ class Run:
             return (1, 0, True) if ok else (0, 1, False)
         if not self.build(BUILDS[preset], niceness) or (preset in PREFIXES and not self.prefix(preset).result()):
             return 0, 0, False
-        command = ['ctest', '--preset', preset, '--parallel', str(os.cpu_count() or 2)]
+        command = ['ctest', '--preset', preset, '--parallel', str(len(os.sched_getaffinity(0)))]
         env = os.environ
         if preset in PREFIXES:
             env = wine_env(preset)
