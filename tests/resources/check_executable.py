@@ -163,10 +163,7 @@ class Executable(unittest.TestCase):
         with open(EXE, 'rb') as f:
             image = f.read()
         for function in (b'Wow64DisableWow64FsRedirection', b'Wow64RevertWow64FsRedirection'):
-            if BITS == 32:
-                self.assertIn(function, image)
-            else:
-                self.assertNotIn(function, image)
+            self.assertEqual(function in image, BITS == 32, '%s, %d-bit' % (function.decode(), BITS))
 
     def test_resources_and_their_languages(self):
         self.assertEqual(set(self.res[(5, 101)]), {LANG_ZH_CN})

@@ -37,7 +37,8 @@ sys.exit(status)
 
 
 def pelorin_processes(exe):
-    """The processes running this build's Pelorin.exe, as Wine names them."""
+    """The processes running this build's Pelorin.exe, by its Linux or its Windows name."""
+    names = (exe, 'Z:' + exe.replace('/', '\\'))
     found = []
     for pid in filter(str.isdigit, os.listdir('/proc')):
         try:
@@ -45,7 +46,7 @@ def pelorin_processes(exe):
                 command = f.read().replace(b'\0', b' ').decode(errors='replace')
         except OSError:
             continue
-        if 'windows64' in command and 'Pelorin.exe' in command and 'run.sh' not in command:
+        if any(name in command for name in names):
             found.append(command)
     return found
 
