@@ -155,16 +155,23 @@ void CopyText(Char* text, const Char* from)
     std::char_traits<Char>::copy(text, from, std::char_traits<Char>::length(from) + 1);
 }
 
+// The failure texts of one encoding.
+template <typename Char>
+struct FailureTexts {
+    const Char* invalidName;
+    const Char* readFailed;
+};
+
 // Either encoding's text for the MD5 value field, from the same outcome.
 template <typename Char>
-void RenderFileDigest(const FileDigest& result, const Char* invalidName, const Char* readFailed, Char* text)
+void RenderFileDigest(const FileDigest& result, const FailureTexts<Char>& failures, Char* text)
 {
     if (result.outcome == kDigestInvalidName) {
-        CopyText(text, invalidName);
+        CopyText(text, failures.invalidName);
         return;
     }
     if (result.outcome == kDigestReadFailed) {
-        CopyText(text, readFailed);
+        CopyText(text, failures.readFailed);
         return;
     }
     static const char kHexDigits[] = "0123456789abcdef";
@@ -188,12 +195,14 @@ void ComputeFileDigest(const char* name, FileDigest* result)
 
 void FileDigestText(const FileDigest& result, char* text)
 {
-    RenderFileDigest(result, PELORIN_TEXT_INVALID_FILE_NAME, PELORIN_TEXT_READ_FAILED, text);
+    const FailureTexts<char> codePage936 = {PELORIN_TEXT_INVALID_FILE_NAME, PELORIN_TEXT_READ_FAILED};
+    RenderFileDigest(result, codePage936, text);
 }
 
 void FileDigestTextUtf16(const FileDigest& result, char16_t* text)
 {
-    RenderFileDigest(result, PELORIN_UTF16_INVALID_FILE_NAME, PELORIN_UTF16_READ_FAILED, text);
+    const FailureTexts<char16_t> utf16 = {PELORIN_UTF16_INVALID_FILE_NAME, PELORIN_UTF16_READ_FAILED};
+    RenderFileDigest(result, utf16, text);
 }
 
 void ComputeFileDigestText(const char* name, char* result)
