@@ -212,14 +212,6 @@ def main(presets):
     run = Run()
     print('=== lanes side by side: %s (their logs in %s)'
           % (' | '.join(' '.join(lane) for lane in lanes), os.path.relpath(LOGS, ROOT)), flush=True)
-    skipped_count = 0
-    if skipped:
-        # The skipped presets' tests are counted in their configured builds.
-        if run.build('windows', 0):
-            skipped_count = skipped_tests(skipped, ctest_count)
-        else:
-            run.ok = False
-        print(skip_line(skipped, skipped_count, why), flush=True)
     # The prefixes are made while the builds run.
     for lane in lanes:
         if lane[0] in PREFIXES:
@@ -227,6 +219,14 @@ def main(presets):
     threads = [threading.Thread(target=run.lane, args=(lane,)) for lane in lanes]
     for thread in threads:
         thread.start()
+    skipped_count = 0
+    if skipped:
+        # The skipped presets' tests are counted in their build, configured as the lanes go.
+        if run.build('windows', 0):
+            skipped_count = skipped_tests(skipped, ctest_count)
+        else:
+            run.ok = False
+        run.say(skip_line(skipped, skipped_count, why))
     for thread in threads:
         thread.join()
     run.pool.shutdown()
