@@ -22,10 +22,10 @@ project_files() {
 files_of_kind() {
     local ending=$1 interpreter=$2 file
     project_files | while read -r file; do
-        case $file in
+        case ${file##*/} in
         *."$ending") printf '%s\n' "$file" ;;
         *.*) ;;
-        *) head -n1 "$file" | grep -qE "^#!.*\b$interpreter" && printf '%s\n' "$file" ;;
+        *) head -n1 "$file" | grep -qE "^#!.*\b$interpreter\b" && printf '%s\n' "$file" ;;
         esac
     done
 }
