@@ -34,14 +34,17 @@ case $check in
 clang-tidy)
     [ -f "$build/compile_commands.json" ] || { echo "lint.sh: no $build/compile_commands.json" >&2; exit 1; }
     jobs=$(nproc)
+    # Both groups side by side: the slowest files of each take about as long.
     python3 -c 'import json, sys
 for entry in json.load(open(sys.argv[1])):
     if entry["file"].startswith(sys.argv[2] + "/"):
         print(entry["file"])' "$build/compile_commands.json" "$root" |
-        xargs -r -P "$jobs" -n 1 clang-tidy -p "$build" --quiet
+        xargs -r -P "$jobs" -n 1 clang-tidy -p "$build" --quiet &
+    built=$!
     # Built by the fuzz and bench presets only; their flags, with the warnings every build has.
     project_files 'tests/fuzz/*.cpp' bench/engine_bench.cpp |
         xargs -r -P "$jobs" -n 1 sh -c 'clang-tidy --quiet "$0" -- -std=c++17 -I. -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion'
+    wait "$built"
     ;;
 cppcheck)
     mapfile -t sources < <(project_files '*.cpp')
