@@ -13,3 +13,17 @@ else()
         -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
         $<$<BOOL:${PELORIN_WARNINGS_AS_ERRORS}>:-Werror>)
 endif()
+
+# A test that the build's warnings are errors, as in every build that tests: a
+# probe with one warning must fail to compile with the build's compiler and
+# pelorin_warnings, and the same probe without it must compile. It runs nothing
+# of the build (label file). Not on MSVC, whose compiler it does not call.
+function(pelorin_add_warnings_test)
+    if(NOT MSVC AND CMAKE_HOST_UNIX)
+        add_test(NAME warnings_are_errors
+                 COMMAND ${PROJECT_SOURCE_DIR}/tests/warnings_test.sh ${CMAKE_CXX_COMPILER}
+                         "$<TARGET_PROPERTY:pelorin_warnings,INTERFACE_COMPILE_OPTIONS>"
+                 COMMAND_EXPAND_LISTS)
+        set_tests_properties(warnings_are_errors PROPERTIES LABELS file)
+    endif()
+endfunction()

@@ -1,60 +1,112 @@
 #!/usr/bin/python3
 """Builds the presets and runs their tests side by side, in lanes that do not
-compete: the native presets and the fuzzers in one, and each Wine preset in one
-of its own, with a Wine prefix, a Wine server and a virtual display of its own.
-Each lane writes its output to its own log (build/test-logs/LANE.log) and prints
-its summary when it ends; the last line counts the test executables passed,
-failed and skipped. On a host that runs no 32-bit code (scripts/host.sh) the
-presets that run the 32-bit program are skipped and counted so, and the checks
-of its file run in their place.
+compete: the native presets in one, at a lower priority, and each Wine preset
+in one of its own, with a Wine prefix, a Wine server and a virtual display of
+its own. Each lane writes its output to its own log (build/test-logs/LANE.log)
+and prints its summary when it ends; the whole log of a lane that failed
+follows, and the last line counts the test executables passed, failed and
+skipped. On a host that runs no 32-bit code (scripts/host.sh) the presets that
+run the 32-bit program are skipped and counted so, and the checks of its file
+run in their place.
+
+Everything about the presets comes from CMakePresets.json: which there are,
+which build each runs, and, in its environment, the Wine prefix of a Wine
+preset (PELORIN_WINEARCH, and PELORIN_WINEPREFIX where it is not that
+architecture's default one). Its "vendor" entry "pelorin/lanes" says whether it
+runs 32-bit code ("runs32BitCode") and which preset runs in its place on a host
+that runs none ("inPlaceWithout32BitCode"); a preset named there runs only so.
 
 usage: lanes.py [PRESET...]   (every one when none is named; scripts/test.sh
 installs what is missing first)
 """
+import collections
 import concurrent.futures
+import json
 import os
-import re
 import subprocess
 import sys
 import threading
 import time
+import xml.etree.ElementTree
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 LOGS = os.path.join(ROOT, 'build', 'test-logs')
-PRESETS = ('host', 'host-sanitize', 'windows', 'windows-wow64', 'windows64', 'fuzz')
-# The build each test preset runs; the fuzzers build their own (scripts/fuzz.sh).
-BUILDS = {'host': 'host', 'host-sanitize': 'host-sanitize', 'windows': 'windows', 'windows-wow64': 'windows',
-          'windows-file-checks': 'windows', 'windows64': 'windows64'}
-# The Wine prefix of each Wine preset: its architecture and, where two presets
-# would share the default prefix of theirs, a folder of its own.
-PREFIXES = {'windows': ('win32', None), 'windows-wow64': ('win64', 'build/wineprefix64-wow64'),
-            'windows64': ('win64', None)}
-RUN_32_BIT_CODE = ('windows', 'windows-wow64')
-NATIVE = ('host', 'host-sanitize', 'windows-file-checks', 'fuzz')
+VENDOR = 'pelorin/lanes'
+# The native lane gives way to the Wine lanes, whose window tests wait on what they see.
+NATIVE_NICENESS = 10
+
+# One test preset as the lanes see it: the build preset it runs, its Wine
+# prefix as (architecture, folder or None for the default one) or None for a
+# native preset, and its lane settings.
+Preset = collections.namedtuple('Preset', 'name build wine runs_32_bit in_place_without_32_bit')
+Tally = collections.namedtuple('Tally', 'passed failed skipped')
 
 
-def plan(presets, host_runs_32_bit):
+def load_presets(path=os.path.join(ROOT, 'CMakePresets.json')):
+    """The test presets that are not hidden, in the file's order, by name."""
+    with open(path) as f:
+        data = json.load(f)
+    tests = {preset['name']: preset for preset in data['testPresets']}
+    builds = {preset['configurePreset']: preset['name'] for preset in data['buildPresets']}
+
+    def resolved(name):
+        """Its configure preset and environment, through what it inherits."""
+        preset = tests[name]
+        parents = preset.get('inherits', [])
+        configure, environment = None, {}
+        for parent in [parents] if isinstance(parents, str) else parents:
+            parent_configure, parent_environment = resolved(parent)
+            configure = configure or parent_configure
+            environment = dict(parent_environment, **environment)
+        environment.update(preset.get('environment', {}))
+        return preset.get('configurePreset', configure), environment
+
+    presets = {}
+    for name, preset in tests.items():
+        if preset.get('hidden'):
+            continue
+        configure, environment = resolved(name)
+        environment = {key: value.replace('${sourceDir}', ROOT)
+                       for key, value in environment.items() if value is not None}
+        wine = None
+        if 'PELORIN_WINEARCH' in environment:
+            wine = (environment['PELORIN_WINEARCH'], environment.get('PELORIN_WINEPREFIX'))
+        lanes = preset.get('vendor', {}).get(VENDOR, {})
+        presets[name] = Preset(name, builds[configure], wine, lanes.get('runs32BitCode', False),
+                               lanes.get('inPlaceWithout32BitCode'))
+    return presets
+
+
+def default_presets(presets):
+    """Those run when none is named: all but the ones that only stand in for another."""
+    stand_ins = {preset.in_place_without_32_bit for preset in presets.values()}
+    return [name for name in presets if name not in stand_ins]
+
+
+def plan(presets, names, host_runs_32_bit):
     """The lanes, each a list of presets run one after another, and the
     presets skipped because the host runs no 32-bit code."""
-    presets = [preset for preset in PRESETS if preset in presets]
-    skipped = []
-    if not host_runs_32_bit:
-        skipped = [preset for preset in presets if preset in RUN_32_BIT_CODE]
-        presets = [preset for preset in presets if preset not in RUN_32_BIT_CODE]
-        if 'windows' in skipped:
-            presets.append('windows-file-checks')
-    native = [preset for preset in NATIVE if preset in presets]
-    return ([native] if native else []) + [[preset] for preset in presets if preset in PREFIXES], skipped
+    run, skipped = [], []
+    for name in names:
+        preset = presets[name]
+        if preset.runs_32_bit and not host_runs_32_bit:
+            skipped.append(name)
+            if preset.in_place_without_32_bit:
+                run.append(preset.in_place_without_32_bit)
+        else:
+            run.append(name)
+    native = [name for name in run if presets[name].wine is None]
+    return ([native] if native else []) + [[name] for name in run if presets[name].wine], skipped
 
 
-def skipped_tests(skipped, count):
+def skipped_tests(presets, skipped, count):
     """How many test executables the skipped presets hold; count(PRESET) tells
-    one preset's. The checks of the 32-bit file run in place of windows' own."""
+    one preset's. What runs in a skipped one's place is not skipped."""
     total = 0
-    for preset in skipped:
-        total += count(preset)
-        if preset == 'windows':
-            total -= count('windows-file-checks')
+    for name in skipped:
+        total += count(name)
+        if presets[name].in_place_without_32_bit:
+            total -= count(presets[name].in_place_without_32_bit)
     return total
 
 
@@ -63,25 +115,40 @@ def skip_line(skipped, count, why):
             % (count, ' and '.join(skipped), why))
 
 
-def ctest_tally(output):
-    """(passed, failed) of a CTest run from its output; None when it printed no summary."""
-    found = re.findall(r'(\d+) tests? failed out of (\d+)', output)
-    if not found:
+def junit_tally(path):
+    """The Tally of a CTest run from the JUnit file it wrote; None when there is
+    none or it holds no test. A test that did not run counts as failed, as CTest
+    counts it, unless it asked to be skipped; a disabled one is not counted."""
+    try:
+        cases = xml.etree.ElementTree.parse(path).getroot().iter('testcase')
+    except (OSError, xml.etree.ElementTree.ParseError):
         return None
-    failed, total = (int(n) for n in found[-1])
-    return total - failed, failed
+    passed = failed = skipped = 0
+    for case in cases:
+        status = case.get('status')
+        if status == 'run':
+            passed += 1
+        elif status == 'notrun' and case.find('skipped') is not None and \
+                case.find('skipped').get('message', '').startswith('SKIP_'):
+            skipped += 1
+        elif status != 'disabled':
+            failed += 1
+    if passed + failed + skipped == 0:
+        return None
+    return Tally(passed, failed, skipped)
 
 
 def closing_line(passed, failed, skipped):
     return 'test executables: %d passed, %d failed, %d skipped' % (passed, failed, skipped)
 
 
-def ctest_count(preset):
-    listed = subprocess.run(['ctest', '--preset', preset, '-N'], cwd=ROOT, capture_output=True, text=True)
-    found = re.search(r'^Total Tests: (\d+)', listed.stdout, re.M)
-    if listed.returncode != 0 or not found:
-        raise RuntimeError('ctest --preset %s -N failed: %s' % (preset, listed.stderr.strip()))
-    return int(found.group(1))
+def ctest_count(name):
+    """How many tests a test preset holds, from the list CTest gives as data."""
+    listed = subprocess.run(['ctest', '--preset', name, '--show-only=json-v1'], cwd=ROOT, capture_output=True,
+                            text=True)
+    if listed.returncode != 0:
+        raise RuntimeError('ctest --preset %s --show-only=json-v1 failed: %s' % (name, listed.stderr.strip()))
+    return len(json.loads(listed.stdout)['tests'])
 
 
 def minutes(seconds):
@@ -91,12 +158,13 @@ def minutes(seconds):
 class Run:
     """One run of the lanes: the builds and prefixes they share, and the counts."""
 
-    def __init__(self):
+    def __init__(self, presets):
+        self.presets = presets
         self.lock = threading.Lock()
         self.pool = concurrent.futures.ThreadPoolExecutor(max_workers=8)
         self.builds = {}
         self.prefixes = {}
-        self.passed = self.failed = 0
+        self.passed = self.failed = self.skipped = 0
         self.ok = True
 
     def say(self, text):
@@ -110,82 +178,86 @@ class Run:
                 table[key] = self.pool.submit(work)
             return table[key]
 
-    def build(self, preset, niceness):
-        """Configures and builds one preset, once for every lane that needs it."""
+    def build(self, build, niceness):
+        """Configures and builds one build preset, once for every lane that needs it."""
         def work():
-            log = os.path.join(LOGS, 'build-%s.log' % preset)
+            log = os.path.join(LOGS, 'build-%s.log' % build)
             with open(log, 'w') as out:
-                for command in (['cmake', '--preset', preset], ['cmake', '--build', '--preset', preset]):
+                for command in (['cmake', '--preset', build], ['cmake', '--build', '--preset', build]):
                     if subprocess.run(['nice', '-n', str(niceness), *command], cwd=ROOT, stdout=out,
                                       stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL).returncode != 0:
                         with open(log) as f:
-                            self.say('%s=== build of %s failed (%s)' % (f.read(), preset, log))
+                            self.say('%s=== build of %s failed (%s)' % (f.read(), build, log))
                         return False
             return True
-        return self.once(self.builds, preset, work).result()
+        return self.once(self.builds, build, work).result()
 
     def prefix(self, preset):
         """Makes the Wine prefix of a Wine preset, once: a future of whether it is there."""
-        arch, folder = PREFIXES[preset]
+        arch, folder = preset.wine
 
         def work():
             made = subprocess.run([os.path.join(ROOT, 'scripts', 'wine-prefix.sh')], env=wine_env(preset),
                                   stdin=subprocess.DEVNULL, capture_output=True, text=True)
             if made.returncode != 0:
-                self.say('%s%s=== the %s Wine prefix of %s failed' % (made.stdout, made.stderr, arch, preset))
+                self.say('%s%s=== the %s Wine prefix of %s failed' % (made.stdout, made.stderr, arch, preset.name))
             return made.returncode == 0
-        return self.once(self.prefixes, (arch, folder), work)
+        return self.once(self.prefixes, preset.wine, work)
 
-    def lane(self, presets):
-        name = presets[0] if len(presets) == 1 else 'native'
+    def lane(self, names):
+        native = self.presets[names[0]].wine is None
+        name = 'native' if native else names[0]
         log = os.path.join(LOGS, name + '.log')
-        # The native lane gives way to the Wine lanes, whose window tests wait on what they see.
-        niceness = 10 if name == 'native' else 0
+        niceness = NATIVE_NICENESS if native else 0
         lane_ok = True
         with open(log, 'w') as out:
-            for preset in presets:
+            for preset in names:
                 started = time.monotonic()
-                passed, failed, ok = self.test(preset, niceness, out)
+                tally, ok = self.test(self.presets[preset], niceness, out)
                 lane_ok = lane_ok and ok
                 with self.lock:
-                    self.passed += passed
-                    self.failed += failed
+                    self.passed += tally.passed
+                    self.failed += tally.failed
+                    self.skipped += tally.skipped
                     self.ok = self.ok and ok
                 self.say('=== %s: %d passed, %d failed, in %s%s'
-                         % (preset, passed, failed, minutes(time.monotonic() - started), '' if ok else ' (FAILED)'))
+                         % (preset, tally.passed, tally.failed, minutes(time.monotonic() - started),
+                            '' if ok else ' (FAILED)'))
         if not lane_ok:
             with open(log) as f:
                 self.say('=== the %s lane failed; its log (%s):\n%s=== end of the %s lane\'s log'
                          % (name, os.path.relpath(log, ROOT), f.read(), name))
 
     def test(self, preset, niceness, out):
-        """Runs one preset's tests into the lane's log: (passed, failed, ok)."""
-        if preset == 'fuzz':
-            command = [os.path.join(ROOT, 'scripts', 'fuzz.sh'), os.environ.get('PELORIN_FUZZ_SECONDS', '60')]
-            ok = run_into(['nice', '-n', str(niceness), *command], os.environ, out) == 0
-            return (1, 0, True) if ok else (0, 1, False)
-        if not self.build(BUILDS[preset], niceness) or (preset in PREFIXES and not self.prefix(preset).result()):
-            return 0, 0, False
-        command = ['ctest', '--preset', preset, '--parallel', str(len(os.sched_getaffinity(0)))]
+        """Runs one preset's tests into the lane's log: (Tally, ok)."""
+        none = Tally(0, 0, 0)
+        if not self.build(preset.build, niceness) or (preset.wine and not self.prefix(preset).result()):
+            return none, False
+        junit = os.path.join(LOGS, preset.name + '.xml')
+        if os.path.exists(junit):
+            os.remove(junit)
+        command = ['ctest', '--preset', preset.name, '--parallel', str(len(os.sched_getaffinity(0))),
+                   '--output-junit', junit]
         env = os.environ
-        if preset in PREFIXES:
+        if preset.wine:
             env = wine_env(preset)
             command = [os.path.join(ROOT, 'scripts', 'virtual-display.sh'), *command]
-        start = out.tell()
         status = run_into(['nice', '-n', str(niceness), *command], env, out)
-        with open(out.name) as f:
-            f.seek(start)
-            tally = ctest_tally(f.read())
+        tally = junit_tally(junit)
         if tally is None:
-            return 0, 0, False
-        return tally[0], tally[1], status == 0 and tally[1] == 0
+            out.write('=== %s: no test results (%s holds none)\n' % (preset.name, os.path.relpath(junit, ROOT)))
+            return none, False
+        if status != 0:
+            out.write('=== %s: ctest ended with status %d\n' % (preset.name, status))
+        return tally, status == 0 and tally.failed == 0
 
 
 def wine_env(preset):
-    arch, folder = PREFIXES[preset]
+    """The environment of a Wine preset's prefix, as its test preset gives it to the tests."""
+    arch, folder = preset.wine
     env = dict(os.environ, PELORIN_WINEARCH=arch)
     if folder:
-        env['PELORIN_WINEPREFIX'] = os.path.join(ROOT, folder)
+        env['PELORIN_WINEPREFIX'] = folder
     return env
 
 
@@ -196,34 +268,37 @@ def run_into(command, env, out):
                           stdin=subprocess.DEVNULL).returncode
 
 
-def main(presets):
-    unknown = [preset for preset in presets if preset not in PRESETS]
+def main(names):
+    presets = load_presets()
+    unknown = [name for name in names if name not in presets]
     if unknown:
-        sys.exit('lanes.py: no preset %s; the presets are %s' % (', '.join(unknown), ' '.join(PRESETS)))
+        print('lanes.py: no test preset %s; the test presets are %s' % (', '.join(unknown), ' '.join(presets)),
+              file=sys.stderr)
+        return 2
     # Whether the host runs 32-bit code, asked once for every script the lanes start.
     answer = subprocess.run(['bash', '-c', '. scripts/host.sh && echo "$PELORIN_HOST_32BIT" && '
                              'echo "$PELORIN_NO_32BIT_WHY"'], cwd=ROOT, capture_output=True, text=True, check=True)
     host_runs_32_bit, why = (answer.stdout.splitlines() + [''])[:2]
     os.environ['PELORIN_HOST_32BIT'] = host_runs_32_bit
     os.environ['PELORIN_NO_32BIT_WHY'] = why
-    lanes, skipped = plan(presets or PRESETS, host_runs_32_bit == 'yes')
+    lanes, skipped = plan(presets, names or default_presets(presets), host_runs_32_bit == 'yes')
     os.makedirs(LOGS, exist_ok=True)
     started = time.monotonic()
-    run = Run()
+    run = Run(presets)
     print('=== lanes side by side: %s (their logs in %s)'
           % (' | '.join(' '.join(lane) for lane in lanes), os.path.relpath(LOGS, ROOT)), flush=True)
     # The prefixes are made while the builds run.
     for lane in lanes:
-        if lane[0] in PREFIXES:
-            run.prefix(lane[0])
+        if presets[lane[0]].wine:
+            run.prefix(presets[lane[0]])
     threads = [threading.Thread(target=run.lane, args=(lane,)) for lane in lanes]
     for thread in threads:
         thread.start()
     skipped_count = 0
     if skipped:
-        # The skipped presets' tests are counted in their build, configured as the lanes go.
-        if run.build('windows', 0):
-            skipped_count = skipped_tests(skipped, ctest_count)
+        # The skipped presets' tests are counted in their builds, configured as the lanes go.
+        if all(run.build(build, 0) for build in sorted({presets[name].build for name in skipped})):
+            skipped_count = skipped_tests(presets, skipped, ctest_count)
         else:
             run.ok = False
         run.say(skip_line(skipped, skipped_count, why))
@@ -231,7 +306,9 @@ def main(presets):
         thread.join()
     run.pool.shutdown()
     print('=== all lanes ended in %s' % minutes(time.monotonic() - started))
-    print(closing_line(run.passed, run.failed, skipped_count), flush=True)
+    print(closing_line(run.passed, run.failed, skipped_count + run.skipped), flush=True)
+    if not run.ok:
+        print('=== the tests FAILED', flush=True)
     return 0 if run.ok else 1
 
 

@@ -25,7 +25,7 @@ files_of_kind() {
         case ${file##*/} in
         *."$ending") printf '%s\n' "$file" ;;
         *.*) ;;
-        *) head -n1 "$file" | grep -qE "^#!.*\b$interpreter\b" && printf '%s\n' "$file" ;;
+        *) head -n1 "$file" | grep -qE "^#!.*\b$interpreter([0-9.]*)?\b" && printf '%s\n' "$file" ;;
         esac
     done
 }

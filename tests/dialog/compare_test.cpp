@@ -178,7 +178,8 @@ TEST(Compare, ReferenceFieldKeeps32LowerCaseCharacters)
     driver::BringToFront(pelorin.Dialog());
     ASSERT_TRUE(pelorin.TabTo(IDC_REFERENCE));
     driver::TypeText("D41D8CD98F00B204E9800998ECF8427E!");
-    EXPECT_EQ(pelorin.Text(IDC_REFERENCE), "d41d8cd98f00b204e9800998ecf8427e") << "typed";
+    EXPECT_EQ(pelorin.AwaitText(IDC_REFERENCE, "d41d8cd98f00b204e9800998ecf8427e"), "d41d8cd98f00b204e9800998ecf8427e")
+        << "typed";
 
     // Alt+C presses Compare.
     driver::PressChord(VK_MENU, 'C');

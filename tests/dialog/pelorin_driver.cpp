@@ -153,6 +153,17 @@ std::string Pelorin::Text(int id) const
     return WindowText(Control(id));
 }
 
+std::string Pelorin::AwaitText(int id, const std::string& expected, DWORD patience) const
+{
+    const DWORD started = GetTickCount();
+    std::string text = Text(id);
+    while (text != expected && GetTickCount() - started < patience) {
+        Sleep(50);
+        text = Text(id);
+    }
+    return text;
+}
+
 void Pelorin::SetText(int id, const std::string& text) const
 {
     DWORD_PTR ignored = 0;

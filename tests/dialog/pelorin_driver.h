@@ -36,6 +36,9 @@ public:
     DWORD ThreadId() const { return info_.dwThreadId; }
 
     std::string Text(int id) const;
+    // The text once it reads `expected`, or as it reads when patience runs out:
+    // keystrokes reach the window in their own time, later on a busy machine.
+    std::string AwaitText(int id, const std::string& expected, DWORD patience = kPatience) const;
     void SetText(int id, const std::string& text) const;
     // Presses a button whose handler returns at once.
     void Click(int id) const;

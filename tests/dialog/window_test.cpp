@@ -118,16 +118,17 @@ TEST_F(PelorinWindow, TypedNameThenCalculate)
     ASSERT_TRUE(pelorin.TabTo(IDC_FILE_NAME));
     driver::PressKey(VK_END);
     driver::TypeText("x");
-    EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), name + "x");
+    EXPECT_EQ(pelorin.AwaitText(IDC_FILE_NAME, name + "x"), name + "x");
     EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), "");
     driver::PressChord(VK_MENU, 'A');
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), kInvalidName) << "missing file";
+    EXPECT_EQ(pelorin.AwaitText(IDC_MD5_VALUE, kInvalidName), kInvalidName) << "missing file";
     ASSERT_TRUE(pelorin.TabTo(IDC_FILE_NAME));
     driver::PressKey(VK_END);
     driver::PressKey(VK_BACK);
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), "");
+    EXPECT_EQ(pelorin.AwaitText(IDC_MD5_VALUE, ""), "");
     driver::PressChord(VK_MENU, 'A');
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(name));
+    const std::string digest = driver::OracleFileDigest(name);
+    EXPECT_EQ(pelorin.AwaitText(IDC_MD5_VALUE, digest), digest);
 
     // Quotes are part of a typed name.
     pelorin.SetText(IDC_FILE_NAME, Quoted(name));

@@ -1,67 +1,246 @@
 #!/usr/bin/python3
 """The test command's lanes and counts, on a host that runs no 32-bit code and
-on one that does, and the probe of scripts/host.sh that tells the two apart.
+on one that does; the whole command with stand-ins for cmake and ctest, which
+must fail, and say why, whenever a test, a build or a run's results fail; and
+the probe of scripts/host.sh that tells the two kinds of host apart.
 """
+import json
 import os
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
 import unittest
+from xml.sax.saxutils import escape
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 sys.path.insert(0, os.path.join(ROOT, 'scripts'))
 import lanes  # noqa: E402
 
-# Test executables per preset, as ctest -N would count them.
-COUNTS = {'windows': 35, 'windows-file-checks': 2, 'windows-wow64': 27}
+PRESETS = lanes.load_presets()
+# Test executables per preset, as ctest would list them, and per build, which
+# holds more than a preset that filters it.
+COUNTS = {'host': 20, 'host-sanitize': 8, 'windows': 35, 'windows-file-checks': 3, 'windows-wow64': 27,
+          'windows64': 28, 'fuzz': 4}
+BUILD_COUNTS = {'windows': 40}
 NATIVE = ['host', 'host-sanitize', 'fuzz']
+
+# Stands in for ctest: each preset's results as the case gives them in
+# STAND_IN_RESULTS ("run" and "fail" for a test each; "none" for a run that
+# leaves no results), its count of tests, and its niceness, noted in STAND_IN_NOTES.
+CTEST = r'''#!/usr/bin/python3
+import json, os, sys
+from xml.sax.saxutils import escape
+args = sys.argv[1:]
+case = json.loads(os.environ['STAND_IN_CASE'])
+if '--show-only=json-v1' in args:
+    count = case['counts'][args[args.index('--preset') + 1]] if '--preset' in args else case['build_count']
+    print(json.dumps({'kind': 'ctestInfo', 'tests': [{'name': 't%d' % i} for i in range(count)]}))
+    sys.exit(0)
+preset = args[args.index('--preset') + 1]
+with open(os.environ['STAND_IN_NOTES'], 'a') as notes:
+    notes.write('%s %d\n' % (preset, os.nice(0)))
+results = case['results'].get(preset, ['run', 'run'])
+if results == 'none':
+    print('No tests were found!!!')
+    sys.exit(0)
+cases = []
+for i, result in enumerate(results):
+    output = case['outputs'].get(preset, 'planted failure in %s' % preset) if result == 'fail' else ''
+    print('%d/%d Test #%d: t%d ... %s' % (i + 1, len(results), i + 1, i, 'Passed' if result == 'run' else 'Failed'))
+    print(output)
+    cases.append('<testcase name="t%d" status="%s"><system-out>%s</system-out></testcase>' % (i, result, escape(output)))
+with open(args[args.index('--output-junit') + 1], 'w') as f:
+    f.write('<?xml version="1.0"?><testsuite tests="%d">%s</testsuite>' % (len(cases), ''.join(cases)))
+sys.exit(8 if 'fail' in results else 0)
+'''
+
+# Stands in for cmake: a build preset named in the case's failing_builds fails.
+CMAKE = r'''#!/usr/bin/python3
+import json, os, sys
+case = json.loads(os.environ['STAND_IN_CASE'])
+build = sys.argv[sys.argv.index('--preset') + 1]
+if build in case['failing_builds']:
+    sys.exit('error: a build failure planted in %s' % build)
+'''
 
 
 class Plan(unittest.TestCase):
     def test_a_host_without_32_bit_code_skips_the_32_bit_runs_and_counts_them(self):
-        planned, skipped = lanes.plan(lanes.PRESETS, host_runs_32_bit=False)
+        planned, skipped = lanes.plan(PRESETS, lanes.default_presets(PRESETS), host_runs_32_bit=False)
         self.assertEqual(planned, [['host', 'host-sanitize', 'windows-file-checks', 'fuzz'], ['windows64']])
         self.assertEqual(skipped, ['windows', 'windows-wow64'])
-        count = lanes.skipped_tests(skipped, COUNTS.get)
-        self.assertEqual(count, 35 - 2 + 27)  # the file checks of windows still run
+        count = lanes.skipped_tests(PRESETS, skipped, COUNTS.get)
+        self.assertEqual(count, 35 - 3 + 27)  # the file checks of windows still run
         self.assertEqual(lanes.skip_line(skipped, count, 'PELORIN_NO_32BIT=1 is set'),
-                         "=== skipped: the 32-bit Pelorin.exe's 60 test executables under Wine "
+                         "=== skipped: the 32-bit Pelorin.exe's 59 test executables under Wine "
                          "(presets windows and windows-wow64): PELORIN_NO_32BIT=1 is set")
-        self.assertEqual(lanes.closing_line(41, 0, count), 'test executables: 41 passed, 0 failed, 60 skipped')
+        self.assertEqual(lanes.closing_line(41, 0, count), 'test executables: 41 passed, 0 failed, 59 skipped')
 
     def test_a_host_with_32_bit_code_runs_each_wine_preset_in_its_own_lane(self):
-        planned, skipped = lanes.plan(lanes.PRESETS, host_runs_32_bit=True)
+        planned, skipped = lanes.plan(PRESETS, lanes.default_presets(PRESETS), host_runs_32_bit=True)
         self.assertEqual(planned, [NATIVE, ['windows'], ['windows-wow64'], ['windows64']])
         self.assertEqual(skipped, [])
         # Side by side, no two Wine lanes share a prefix.
-        prefixes = [lanes.PREFIXES[lane[0]] for lane in planned[1:]]
+        prefixes = [PRESETS[lane[0]].wine for lane in planned[1:]]
         self.assertEqual(len(set(prefixes)), len(prefixes))
 
     def test_presets_named(self):
         cases = [
             (['windows64', 'host'], True, [['host'], ['windows64']], [], 0),
-            (['windows'], False, [['windows-file-checks']], ['windows'], 33),
+            (['windows'], False, [['windows-file-checks']], ['windows'], 32),
             (['windows-wow64'], False, [], ['windows-wow64'], 27),
             (['fuzz', 'windows'], True, [['fuzz'], ['windows']], [], 0),
         ]
-        for presets, host_runs_32_bit, planned, skipped, count in cases:
-            with self.subTest(presets=presets, host_runs_32_bit=host_runs_32_bit):
-                self.assertEqual(lanes.plan(presets, host_runs_32_bit), (planned, skipped))
-                self.assertEqual(lanes.skipped_tests(skipped, COUNTS.get), count)
+        for names, host_runs_32_bit, planned, skipped, count in cases:
+            with self.subTest(names=names, host_runs_32_bit=host_runs_32_bit):
+                self.assertEqual(lanes.plan(PRESETS, names, host_runs_32_bit), (planned, skipped))
+                self.assertEqual(lanes.skipped_tests(PRESETS, skipped, COUNTS.get), count)
+
+    def test_the_presets_file_gives_each_wine_preset_its_prefix(self):
+        wine = {name: preset.wine for name, preset in PRESETS.items() if preset.wine}
+        self.assertEqual(wine, {'windows': ('win32', None),
+                                'windows-wow64': ('win64', os.path.join(ROOT, 'build', 'wineprefix64-wow64')),
+                                'windows64': ('win64', None)})
+        self.assertEqual({name: preset.build for name, preset in PRESETS.items()},
+                         {'host': 'host', 'host-sanitize': 'host-sanitize', 'windows': 'windows',
+                          'windows-wow64': 'windows', 'windows-file-checks': 'windows', 'windows64': 'windows64',
+                          'fuzz': 'fuzz'})
 
 
 class Tally(unittest.TestCase):
-    def test_ctest_summaries(self):
+    def test_junit_results(self):
+        def case(status, skipped=None):
+            return '<testcase name="t" status="%s">%s</testcase>' % (
+                status, '' if skipped is None else '<skipped message="%s"/>' % escape(skipped))
         cases = [
-            ('...\n100% tests passed, 0 tests failed out of 12\n\nTotal Test time (real) = 3.1 sec\n', (12, 0)),
-            ('83% tests passed, 2 tests failed out of 12\n\nThe following tests FAILED:\n', (10, 2)),
-            ('0% tests passed, 1 test failed out of 1\n', (0, 1)),
-            ('CMake Error: no such preset\n', None),
+            ([case('run')] * 12, lanes.Tally(12, 0, 0)),
+            ([case('run')] * 10 + [case('fail')] * 2, lanes.Tally(10, 2, 0)),
+            # A fixture that failed, or an executable that is missing, leaves tests not run: failed.
+            ([case('fail'), case('notrun', 'Fixture dependency failed'), case('notrun', 'Unable to find executable')],
+             lanes.Tally(0, 3, 0)),
+            ([case('run'), case('notrun', 'SKIP_RETURN_CODE=77'), case('disabled')], lanes.Tally(1, 0, 1)),
+            ([], None),
+            ([case('disabled')], None),
         ]
-        for output, tally in cases:
-            with self.subTest(output=output):
-                self.assertEqual(lanes.ctest_tally(output), tally)
+        work = tempfile.TemporaryDirectory(prefix='pelorin-junit-')
+        self.addCleanup(work.cleanup)
+        path = os.path.join(work.name, 'results.xml')
+        for testcases, tally in cases:
+            with self.subTest(testcases=testcases):
+                with open(path, 'w') as f:
+                    f.write('<?xml version="1.0"?><testsuite tests="%d">%s</testsuite>'
+                            % (len(testcases), ''.join(testcases)))
+                self.assertEqual(lanes.junit_tally(path), tally)
+        for broken in ('<testsuite><testcase', None):
+            with self.subTest(broken=broken):
+                os.remove(path)
+                if broken:
+                    with open(path, 'w') as f:
+                        f.write(broken)
+                self.assertIsNone(lanes.junit_tally(path))
+
+
+class TestCommand(unittest.TestCase):
+    """lanes.py whole, in a scratch tree with the project's presets and
+    stand-ins for cmake, ctest, the Wine prefix and the virtual display."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory(prefix='pelorin-lanes-')
+        tree = cls.work.name
+        os.makedirs(os.path.join(tree, 'scripts'))
+        os.makedirs(os.path.join(tree, 'bin'))
+        shutil.copy(os.path.join(ROOT, 'CMakePresets.json'), tree)
+        for script in ('lanes.py', 'host.sh'):
+            shutil.copy(os.path.join(ROOT, 'scripts', script), os.path.join(tree, 'scripts'))
+        for path, text in (('bin/ctest', CTEST), ('bin/cmake', CMAKE),
+                           ('scripts/wine-prefix.sh', '#!/bin/sh\nexit 0\n'),
+                           ('scripts/virtual-display.sh', '#!/bin/sh\nexec "$@"\n')):
+            with open(os.path.join(tree, path), 'w') as f:
+                f.write(text)
+            os.chmod(os.path.join(tree, path), stat.S_IRWXU)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def lanes(self, *names, host_runs_32_bit=True, results=None, outputs=None, failing_builds=()):
+        """Runs the lanes: its exit status, its output and each preset's niceness."""
+        tree = self.work.name
+        notes = os.path.join(tree, 'notes')
+        if os.path.exists(notes):
+            os.remove(notes)
+        case = dict(results=results or {}, outputs=outputs or {}, failing_builds=list(failing_builds),
+                    counts=COUNTS, build_count=BUILD_COUNTS['windows'])
+        env = {name: value for name, value in os.environ.items() if not name.startswith('PELORIN_')}
+        env.update(PATH=os.path.join(tree, 'bin') + os.pathsep + os.environ['PATH'], STAND_IN_CASE=json.dumps(case),
+                   STAND_IN_NOTES=notes)
+        if host_runs_32_bit:
+            env['PELORIN_HOST_32BIT'] = 'yes'
+        else:
+            env['PELORIN_NO_32BIT'] = '1'
+        run = subprocess.run([sys.executable, os.path.join(tree, 'scripts', 'lanes.py'), *names], cwd=tree, env=env,
+                             capture_output=True, text=True, timeout=120)
+        niceness = {}
+        if os.path.exists(notes):
+            with open(notes) as f:
+                niceness = dict((line.split()[0], int(line.split()[1])) for line in f)
+        return run.returncode, run.stdout + run.stderr, niceness
+
+    def test_every_preset_passing_passes_and_counts_each_test(self):
+        status, output, niceness = self.lanes()
+        self.assertEqual(status, 0, output)
+        self.assertEqual(output.splitlines()[-1], 'test executables: 12 passed, 0 failed, 0 skipped')
+        self.assertEqual(sorted(niceness), sorted(lanes.default_presets(PRESETS)))
+
+    def test_each_failure_fails_the_command_and_says_what_happened(self):
+        finding = '==12==ERROR: AddressSanitizer: heap-buffer-overflow\nmd5_fuzzer: FINDING (its input in ...)'
+        cases = [
+            ('a test that fails', dict(results={'windows-wow64': ['run', 'fail', 'run']}),
+             ['=== windows-wow64: 2 passed, 1 failed', "=== the windows-wow64 lane failed; its log",
+              'planted failure in windows-wow64', 'test executables: 12 passed, 1 failed, 0 skipped']),
+            ('a run with no results', dict(results={'host': 'none'}),
+             ['=== host: 0 passed, 0 failed', 'host: no test results', "=== the native lane failed; its log"]),
+            ('a build that fails', dict(failing_builds=['host-sanitize']),
+             ['error: a build failure planted in host-sanitize', '=== build of host-sanitize failed',
+              '=== host-sanitize: 0 passed, 0 failed']),
+            ("a fuzzer's finding", dict(results={'fuzz': ['run', 'fail']}, outputs={'fuzz': finding}),
+             ['=== fuzz: 1 passed, 1 failed', "=== the native lane failed; its log", finding]),
+        ]
+        for what, settings, said in cases:
+            with self.subTest(what):
+                status, output, _ = self.lanes(**settings)
+                self.assertNotEqual(status, 0, output)
+                for text in said:
+                    self.assertIn(text, output)
+                self.assertTrue(output.endswith('=== the tests FAILED\n'), output)
+
+    def test_without_32_bit_code_the_skipped_presets_are_counted_from_their_own_tests(self):
+        status, output, _ = self.lanes(host_runs_32_bit=False)
+        self.assertEqual(status, 0, output)
+        self.assertIn("=== skipped: the 32-bit Pelorin.exe's 59 test executables under Wine (presets windows and "
+                      "windows-wow64): PELORIN_NO_32BIT=1 is set", output)
+        self.assertEqual(output.splitlines()[-1], 'test executables: 10 passed, 0 failed, 59 skipped')
+
+    def test_without_32_bit_code_a_failed_build_of_the_skipped_presets_fails(self):
+        status, output, niceness = self.lanes('windows-wow64', host_runs_32_bit=False, failing_builds=['windows'])
+        self.assertNotEqual(status, 0, output)
+        self.assertIn('=== build of windows failed', output)
+        self.assertEqual(niceness, {})
+
+    def test_an_unknown_preset_fails_and_runs_nothing(self):
+        status, output, niceness = self.lanes('host', 'hots')
+        self.assertNotEqual(status, 0, output)
+        self.assertIn('lanes.py: no test preset hots; the test presets are host host-sanitize windows', output)
+        self.assertEqual(niceness, {})
+
+    def test_a_native_preset_gives_way_to_the_wine_ones_alone_in_its_lane_too(self):
+        status, output, niceness = self.lanes('host', 'windows')
+        self.assertEqual(status, 0, output)
+        self.assertIn('=== lanes side by side: host | windows', output)
+        self.assertGreater(niceness['host'], niceness['windows'])
 
 
 class HostProbe(unittest.TestCase):

@@ -1,0 +1,53 @@
+#!/usr/bin/python3
+"""The shared mount of flaky_fs.py: the test runs that use it side by side
+count themselves in and out, the last to leave unmounts it, and a count left by
+a run that was interrupted does not keep the next one from mounting it.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+FLAKY_FS = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'flaky_fs.py')
+
+
+class SharedMount(unittest.TestCase):
+    def setUp(self):
+        work = tempfile.TemporaryDirectory(prefix='pelorin-flaky-fs-')
+        self.addCleanup(work.cleanup)
+        self.folder = os.path.join(work.name, 'flaky-fs')
+        self.addCleanup(subprocess.run, ['fusermount3', '-u', '-q', self.folder], check=False)
+
+    def flaky_fs(self, action):
+        run = subprocess.run([sys.executable, FLAKY_FS, action, self.folder], capture_output=True, text=True,
+                             timeout=60)
+        self.assertEqual(run.returncode, 0, run.stderr)
+
+    def state(self):
+        """Whether its file serves, and the count of users."""
+        with open(self.folder + '.users') as f:
+            users = int(f.read())
+        serves = os.path.ismount(self.folder) and os.path.getsize(os.path.join(self.folder, 'flaky.bin')) == 1 << 20
+        return serves, users
+
+    def test_the_last_run_to_leave_unmounts_it(self):
+        self.flaky_fs('mount')
+        self.assertEqual(self.state(), (True, 1))
+        self.flaky_fs('mount')
+        self.flaky_fs('unmount')
+        self.assertEqual(self.state(), (True, 1), 'one run still uses it')
+        self.flaky_fs('unmount')
+        self.assertEqual(self.state(), (False, 0))
+
+    def test_a_count_left_by_an_interrupted_run_is_reset(self):
+        with open(self.folder + '.users', 'w') as f:
+            f.write('3')
+        self.flaky_fs('mount')
+        self.assertEqual(self.state(), (True, 1))
+        self.flaky_fs('unmount')
+        self.assertEqual(self.state(), (False, 0))
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)

@@ -1,0 +1,54 @@
+#!/usr/bin/python3
+"""tests/fuzz/run_fuzzer.sh, with a stand-in fuzzer: it fuzzes for the time
+PELORIN_FUZZ_SECONDS sets, passes with the count of inputs run, and fails on a
+finding, showing it.
+"""
+import os
+import stat
+import subprocess
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# Notes its arguments; finds something when STAND_IN_FINDING is set, as libFuzzer reports it.
+FUZZER = r'''#!/bin/sh
+echo "arguments: $*"
+if [ -n "${STAND_IN_FINDING:-}" ]; then
+    echo "==7==ERROR: AddressSanitizer: heap-buffer-overflow on address 0x602000000011"
+    echo "artifact_prefix='x'; Test unit written to ./crash-0"
+    exit 1
+fi
+echo "stat::number_of_executed_units: 1234"
+'''
+
+
+class RunFuzzer(unittest.TestCase):
+    def test_time_count_and_finding(self):
+        cases = [
+            ({}, 0, ['-max_total_time=60 ', 'stand_in_fuzzer: 1234 executions, no finding']),
+            ({'PELORIN_FUZZ_SECONDS': '7'}, 0, ['-max_total_time=7 ']),
+            ({'STAND_IN_FINDING': '1'}, 1, ['==7==ERROR: AddressSanitizer: heap-buffer-overflow',
+                                            'stand_in_fuzzer: FINDING (its input in ']),
+        ]
+        for settings, status, said in cases:
+            with self.subTest(settings=settings), tempfile.TemporaryDirectory(prefix='pelorin-fuzz-') as work:
+                fuzzer = os.path.join(work, 'stand_in_fuzzer')
+                with open(fuzzer, 'w') as f:
+                    f.write(FUZZER)
+                os.chmod(fuzzer, stat.S_IRWXU)
+                env = {name: value for name, value in os.environ.items() if name != 'PELORIN_FUZZ_SECONDS'}
+                env.update(settings)
+                run = subprocess.run([os.path.join(HERE, 'run_fuzzer.sh'), fuzzer, os.path.join(work, 'seeds'),
+                                      os.path.join(work, 'fuzzing')], env=env, capture_output=True, text=True,
+                                     timeout=60)
+                self.assertEqual(run.returncode, status, run.stdout + run.stderr)
+                output = run.stdout
+                if status == 0:
+                    with open(os.path.join(work, 'fuzzing', 'stand_in_fuzzer.log')) as f:
+                        output += f.read()
+                for text in said:
+                    self.assertIn(text, output)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)

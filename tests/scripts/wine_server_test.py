@@ -1,0 +1,67 @@
+#!/usr/bin/python3
+"""scripts/wine-server.sh starts the Wine server of a prefix to stay until
+`wineserver -k`, however long no program runs, and apart from its caller's
+output: a server that kept the caller's pipe would keep a CTest test counted as
+running until the server ended. A stand-in loader takes the place of Wine's,
+so that only the server itself runs, in a scratch prefix marked as made.
+"""
+import os
+import stat
+import subprocess
+import tempfile
+import time
+import unittest
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+# Longer than a server that is not persistent stays once its last program has ended.
+LINGER = 4
+
+
+def servers(prefix):
+    """The running Wine servers of a prefix, told by their folder, named after the prefix's device and inode."""
+    info = os.stat(prefix)
+    folder = 'server-%x-%x' % (info.st_dev, info.st_ino)
+    found = []
+    for pid in filter(str.isdigit, os.listdir('/proc')):
+        try:
+            with open('/proc/%s/stat' % pid) as f:
+                name, rest = f.read().split('(', 1)[1].rsplit(')', 1)
+            if name.startswith('wineserver') and rest.split()[0] != 'Z' and \
+                    os.path.basename(os.readlink('/proc/%s/cwd' % pid)) == folder:
+                found.append(int(pid))
+        except OSError:
+            continue
+    return found
+
+
+class WineServer(unittest.TestCase):
+    def test_the_server_stays_apart_from_the_callers_output_until_ended(self):
+        work = tempfile.TemporaryDirectory(prefix='pelorin-wine-server-')
+        self.addCleanup(work.cleanup)
+        prefix = os.path.join(work.name, 'prefix')
+        os.mkdir(prefix)
+        open(os.path.join(prefix, '.pelorin-ready'), 'w').close()
+        loader = os.path.join(work.name, 'wine')
+        with open(loader, 'w') as f:
+            f.write('#!/bin/sh\nexit 0\n')
+        os.chmod(loader, stat.S_IRWXU)
+        env = {name: value for name, value in os.environ.items() if name not in ('PELORIN_WINEARCH', 'WINEPREFIX')}
+        env.update(PELORIN_WINEPREFIX=prefix, PELORIN_WINE=loader)
+        end = ['bash', '-c', '. "$0" && wineserver -k', os.path.join(ROOT, 'scripts', 'wine-env.sh')]
+        self.addCleanup(subprocess.run, end, env=env, check=False)
+        try:
+            started = subprocess.run([os.path.join(ROOT, 'scripts', 'wine-server.sh')], env=env, capture_output=True,
+                                     text=True, timeout=60)
+        except subprocess.TimeoutExpired:
+            self.fail("wine-server.sh did not end: what it started kept its output")
+        self.assertEqual(started.returncode, 0, started.stderr)
+        server = servers(prefix)
+        self.assertEqual(len(server), 1, 'one server runs for the prefix')
+        time.sleep(LINGER)
+        self.assertEqual(servers(prefix), server, 'the server stays while no program runs')
+        subprocess.run(end, env=env, check=True, timeout=60)
+        self.assertEqual(servers(prefix), [], 'wineserver -k ends it')
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
