@@ -37,8 +37,9 @@ NATIVE_NICENESS = 10
 
 # One test preset as the lanes see it: the build preset it runs, its Wine
 # prefix as (architecture, folder or None for the default one) or None for a
-# native preset, and its lane settings.
-Preset = collections.namedtuple('Preset', 'name build wine runs_32_bit in_place_without_32_bit')
+# native preset, how many of its tests it runs at once if it says (else one a
+# core), and its lane settings.
+Preset = collections.namedtuple('Preset', 'name build wine jobs runs_32_bit in_place_without_32_bit')
 Tally = collections.namedtuple('Tally', 'passed failed skipped')
 
 
@@ -50,29 +51,31 @@ def load_presets(path=os.path.join(ROOT, 'CMakePresets.json')):
     builds = {preset['configurePreset']: preset['name'] for preset in data['buildPresets']}
 
     def resolved(name):
-        """Its configure preset and environment, through what it inherits."""
+        """Its configure preset, environment and jobs, through what it inherits."""
         preset = tests[name]
         parents = preset.get('inherits', [])
-        configure, environment = None, {}
+        configure, environment, jobs = None, {}, None
         for parent in [parents] if isinstance(parents, str) else parents:
-            parent_configure, parent_environment = resolved(parent)
+            parent_configure, parent_environment, parent_jobs = resolved(parent)
             configure = configure or parent_configure
             environment = dict(parent_environment, **environment)
+            jobs = jobs or parent_jobs
         environment.update(preset.get('environment', {}))
-        return preset.get('configurePreset', configure), environment
+        return (preset.get('configurePreset', configure), environment,
+                preset.get('execution', {}).get('jobs', jobs))
 
     presets = {}
     for name, preset in tests.items():
         if preset.get('hidden'):
             continue
-        configure, environment = resolved(name)
+        configure, environment, jobs = resolved(name)
         environment = {key: value.replace('${sourceDir}', ROOT)
                        for key, value in environment.items() if value is not None}
         wine = None
         if 'PELORIN_WINEARCH' in environment:
             wine = (environment['PELORIN_WINEARCH'], environment.get('PELORIN_WINEPREFIX'))
         lanes = preset.get('vendor', {}).get(VENDOR, {})
-        presets[name] = Preset(name, builds[configure], wine, lanes.get('runs32BitCode', False),
+        presets[name] = Preset(name, builds[configure], wine, jobs, lanes.get('runs32BitCode', False),
                                lanes.get('inPlaceWithout32BitCode'))
     return presets
 
@@ -236,7 +239,7 @@ class Run:
         junit = os.path.join(LOGS, preset.name + '.xml')
         if os.path.exists(junit):
             os.remove(junit)
-        command = ['ctest', '--preset', preset.name, '--parallel', str(len(os.sched_getaffinity(0))),
+        command = ['ctest', '--preset', preset.name, '--parallel', str(preset.jobs or len(os.sched_getaffinity(0))),
                    '--output-junit', junit]
         env = os.environ
         if preset.wine:

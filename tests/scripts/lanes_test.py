@@ -28,7 +28,8 @@ NATIVE = ['host', 'host-sanitize', 'fuzz']
 
 # Stands in for ctest: each preset's results as the case gives them in
 # STAND_IN_RESULTS ("run" and "fail" for a test each; "none" for a run that
-# leaves no results), its count of tests, and its niceness, noted in STAND_IN_NOTES.
+# leaves no results), its count of tests, and its niceness and tests run at
+# once, noted in STAND_IN_NOTES.
 CTEST = r'''#!/usr/bin/python3
 import json, os, sys
 from xml.sax.saxutils import escape
@@ -40,7 +41,7 @@ if '--show-only=json-v1' in args:
     sys.exit(0)
 preset = args[args.index('--preset') + 1]
 with open(os.environ['STAND_IN_NOTES'], 'a') as notes:
-    notes.write('%s %d\n' % (preset, os.nice(0)))
+    notes.write('%s %d %s\n' % (preset, os.nice(0), args[args.index('--parallel') + 1]))
 results = case['results'].get(preset, ['run', 'run'])
 if results == 'none':
     print('No tests were found!!!')
@@ -167,7 +168,7 @@ class TestCommand(unittest.TestCase):
         cls.work.cleanup()
 
     def lanes(self, *names, host_runs_32_bit=True, results=None, outputs=None, failing_builds=()):
-        """Runs the lanes: its exit status, its output and each preset's niceness."""
+        """Runs the lanes: its exit status, its output and each preset's (niceness, tests at once)."""
         tree = self.work.name
         notes = os.path.join(tree, 'notes')
         if os.path.exists(notes):
@@ -183,17 +184,20 @@ class TestCommand(unittest.TestCase):
             env['PELORIN_NO_32BIT'] = '1'
         run = subprocess.run([sys.executable, os.path.join(tree, 'scripts', 'lanes.py'), *names], cwd=tree, env=env,
                              capture_output=True, text=True, timeout=120)
-        niceness = {}
+        ran = {}
         if os.path.exists(notes):
             with open(notes) as f:
-                niceness = dict((line.split()[0], int(line.split()[1])) for line in f)
-        return run.returncode, run.stdout + run.stderr, niceness
+                ran = {preset: (int(niceness), int(jobs)) for preset, niceness, jobs in map(str.split, f)}
+        return run.returncode, run.stdout + run.stderr, ran
 
     def test_every_preset_passing_passes_and_counts_each_test(self):
-        status, output, niceness = self.lanes()
+        status, output, ran = self.lanes()
         self.assertEqual(status, 0, output)
         self.assertEqual(output.splitlines()[-1], 'test executables: 12 passed, 0 failed, 0 skipped')
-        self.assertEqual(sorted(niceness), sorted(lanes.default_presets(PRESETS)))
+        self.assertEqual(sorted(ran), sorted(lanes.default_presets(PRESETS)))
+        # One test a core, but the fuzzers, all side by side as their preset says.
+        self.assertEqual({preset: jobs for preset, (_, jobs) in ran.items()},
+                         dict({preset: len(os.sched_getaffinity(0)) for preset in ran}, fuzz=3))
 
     def test_each_failure_fails_the_command_and_says_what_happened(self):
         finding = '==12==ERROR: AddressSanitizer: heap-buffer-overflow\nmd5_fuzzer: FINDING (its input in ...)'
@@ -225,22 +229,22 @@ class TestCommand(unittest.TestCase):
         self.assertEqual(output.splitlines()[-1], 'test executables: 10 passed, 0 failed, 59 skipped')
 
     def test_without_32_bit_code_a_failed_build_of_the_skipped_presets_fails(self):
-        status, output, niceness = self.lanes('windows-wow64', host_runs_32_bit=False, failing_builds=['windows'])
+        status, output, ran = self.lanes('windows-wow64', host_runs_32_bit=False, failing_builds=['windows'])
         self.assertNotEqual(status, 0, output)
         self.assertIn('=== build of windows failed', output)
-        self.assertEqual(niceness, {})
+        self.assertEqual(ran, {})
 
     def test_an_unknown_preset_fails_and_runs_nothing(self):
-        status, output, niceness = self.lanes('host', 'hots')
+        status, output, ran = self.lanes('host', 'hots')
         self.assertNotEqual(status, 0, output)
         self.assertIn('lanes.py: no test preset hots; the test presets are host host-sanitize windows', output)
-        self.assertEqual(niceness, {})
+        self.assertEqual(ran, {})
 
     def test_a_native_preset_gives_way_to_the_wine_ones_alone_in_its_lane_too(self):
-        status, output, niceness = self.lanes('host', 'windows')
+        status, output, ran = self.lanes('host', 'windows')
         self.assertEqual(status, 0, output)
         self.assertIn('=== lanes side by side: host | windows', output)
-        self.assertGreater(niceness['host'], niceness['windows'])
+        self.assertGreater(ran['host'][0], ran['windows'][0])
 
 
 class HostProbe(unittest.TestCase):

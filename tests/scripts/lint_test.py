@@ -38,8 +38,8 @@ FILES = {
     'checksum/sample.cpp': SOURCE,
     'tests/sample_test.cpp': SOURCE,
     'tests/fuzz/sample_fuzzer.cpp': SOURCE,
-    # Scripts without an ending, told by their first line.
-    'scripts/sample': '#!/bin/bash\n# Prints its argument.\nset -euo pipefail\nname=${1:-x}\necho "$name"\n',
+    # Scripts without an ending, told by their first line; one in a folder whose name has a dot, as .ci/run.
+    '.ci/sample': '#!/bin/bash\n# Prints its argument.\nset -euo pipefail\nname=${1:-x}\necho "$name"\n',
     'scripts/sample-tool': '#!/usr/bin/python3\nimport sys\nprint(sys.argv)\n',
 }
 # Built by the host build, whose compile commands clang-tidy follows; the fuzzers are not.
@@ -51,8 +51,8 @@ PLANTED = [
     ('clang-tidy', 'tests/fuzz/sample_fuzzer.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
     ('cppcheck', 'checksum/sample.cpp', ("letters[3] = 'x';", "letters[4] = 'x';"), 'arrayIndexOutOfBounds'),
     ('clang-format', 'checksum/sample.cpp', ('    return first;', '    return  first ;'), 'clang-format-violations'),
-    ('shellcheck', 'scripts/sample', ('echo "$name"', 'echo $name'), 'SC2086'),
-    ('shellcheck', 'scripts/sample', ('echo "$name"', 'echo $(pwd)'), 'SC2046'),
+    ('shellcheck', '.ci/sample', ('echo "$name"', 'echo $name'), 'SC2086'),
+    ('shellcheck', '.ci/sample', ('echo "$name"', 'echo $(pwd)'), 'SC2046'),
     ('pyflakes', 'scripts/sample-tool', ('print(sys.argv)', 'print(undefined_name)'), "undefined name 'undefined_name'"),
 ]
 CHECKS = ('clang-tidy', 'cppcheck', 'shellcheck', 'pyflakes', 'clang-format')
@@ -68,7 +68,7 @@ class CodeChecks(unittest.TestCase):
             shutil.copy2(os.path.join(ROOT, path), os.path.join(cls.tree, path))
         for path, text in FILES.items():
             cls.write(path, text)
-        os.chmod(os.path.join(cls.tree, 'scripts', 'sample'), 0o755)
+        os.chmod(os.path.join(cls.tree, '.ci', 'sample'), 0o755)
         build = os.path.join(cls.tree, 'build', 'host')
         os.makedirs(build)
         with open(os.path.join(build, 'compile_commands.json'), 'w') as f:
