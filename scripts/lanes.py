@@ -141,8 +141,10 @@ def junit_tally(path):
     return Tally(passed, failed, skipped)
 
 
-def closing_line(passed, failed, skipped):
-    return 'test executables: %d passed, %d failed, %d skipped' % (passed, failed, skipped)
+def closing_line(passed, failed, skipped, ok=True):
+    """The last line; a run that failed says so, failed tests or not (a build, say, or a run without results)."""
+    return 'test executables: %d passed, %d failed, %d skipped%s' % (passed, failed, skipped,
+                                                                    '' if ok else '; the run FAILED')
 
 
 def ctest_count(name):
@@ -309,9 +311,7 @@ def main(names):
         thread.join()
     run.pool.shutdown()
     print('=== all lanes ended in %s' % minutes(time.monotonic() - started))
-    print(closing_line(run.passed, run.failed, skipped_count + run.skipped), flush=True)
-    if not run.ok:
-        print('=== the tests FAILED', flush=True)
+    print(closing_line(run.passed, run.failed, skipped_count + run.skipped, run.ok), flush=True)
     return 0 if run.ok else 1
 
 

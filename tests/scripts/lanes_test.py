@@ -204,14 +204,15 @@ class TestCommand(unittest.TestCase):
         cases = [
             ('a test that fails', dict(results={'windows-wow64': ['run', 'fail', 'run']}),
              ['=== windows-wow64: 2 passed, 1 failed', "=== the windows-wow64 lane failed; its log",
-              'planted failure in windows-wow64', 'test executables: 12 passed, 1 failed, 0 skipped']),
+              'planted failure in windows-wow64']),
             ('a run with no results', dict(results={'host': 'none'}),
              ['=== host: 0 passed, 0 failed', 'host: no test results', "=== the native lane failed; its log"]),
             ('a build that fails', dict(failing_builds=['host-sanitize']),
              ['error: a build failure planted in host-sanitize', '=== build of host-sanitize failed',
               '=== host-sanitize: 0 passed, 0 failed']),
             ("a fuzzer's finding", dict(results={'fuzz': ['run', 'fail']}, outputs={'fuzz': finding}),
-             ['=== fuzz: 1 passed, 1 failed', "=== the native lane failed; its log", finding]),
+             ['=== fuzz: 1 passed, 1 failed', "=== the native lane failed; its log", finding,
+              'test executables: 11 passed, 1 failed, 0 skipped; the run FAILED']),
         ]
         for what, settings, said in cases:
             with self.subTest(what):
@@ -219,7 +220,8 @@ class TestCommand(unittest.TestCase):
                 self.assertNotEqual(status, 0, output)
                 for text in said:
                     self.assertIn(text, output)
-                self.assertTrue(output.endswith('=== the tests FAILED\n'), output)
+                self.assertRegex(output.splitlines()[-1], r'^test executables: \d+ passed, \d+ failed, 0 skipped; '
+                                 r'the run FAILED$')
 
     def test_without_32_bit_code_the_skipped_presets_are_counted_from_their_own_tests(self):
         status, output, _ = self.lanes(host_runs_32_bit=False)
