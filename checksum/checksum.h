@@ -39,6 +39,11 @@ struct FileDigest {
 
 void ComputeFileDigest(const char* name, FileDigest* result);
 
+// Names travel in UTF-16, as the system keeps them: the command line, a dropped
+// name, the file-open dialog's and the fields'. The code page 936 copy that the
+// system hands an ANSI program turns a character that code page lacks into a
+// look-alike or "?", which may name another file, or none.
+//
 // How a name the system hands over in UTF-16 is opened. A name that code
 // page 936 holds exactly goes by its code page 936 form, as a typed ANSI name
 // does, limits included; any other goes by its UTF-16 form, never by a

@@ -23,8 +23,7 @@ void SetText(HWND hwnd, int id, const char16_t* text)
     SetDlgItemTextW(hwnd, id, reinterpret_cast<const wchar_t*>(text));
 }
 
-// Names travel in UTF-16, as the system keeps them: its code page 936 copy
-// turns a character it lacks into a look-alike, which may name another file.
+// Names travel in UTF-16 (checksum.h, on names).
 void ShowFileAndCalculate(HWND hwnd, const wchar_t* name)
 {
     SetDlgItemTextW(hwnd, IDC_FILE_NAME, name);

@@ -36,10 +36,9 @@ __attribute__((constructor(101))) void SearchSystem32OnlyFromTheStart()
 
 } // namespace
 
-// The tail is cut from the process command line here, in UTF-16: the one the
-// runtime's start-up code hands over is the code page 936 copy, where a
-// character it lacks becomes a look-alike, and it takes bytes from 0x80 up for
-// blanks and pairs every quote.
+// The tail is cut from the process command line here, in UTF-16 (checksum.h,
+// on names): the one the runtime's start-up code hands over is the code page
+// 936 copy, and it takes bytes from 0x80 up for blanks and pairs every quote.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 {
 #if !defined(__GNUC__)

@@ -119,8 +119,8 @@ TEST(Layout, ControlsInTemplateOrder)
     Pelorin pelorin;
     ASSERT_TRUE(pelorin.Start(""));
     // Unicode windows all: on Windows an ANSI edit control keeps its text in
-    // code page 936, where a file name loses the characters it lacks. Wine's
-    // edit control keeps UTF-16 either way, so here only the kind shows.
+    // code page 936 (checksum.h, on names). Wine's edit control keeps UTF-16
+    // either way, so here only the kind shows.
     EXPECT_TRUE(IsWindowUnicode(pelorin.Dialog()));
     HWND child = GetWindow(pelorin.Dialog(), GW_CHILD);
     for (const ControlLayout& wanted : kControls) {
