@@ -66,14 +66,12 @@ void FileDigestTextUtf16(const FileDigest& result, char16_t* text);
 void ComputeFileDigestText(const char* name, char* result);
 
 enum CompareOutcome { kCompareMatch, kCompareDiffer };
-enum OutcomeIcon { kIconInformation, kIconError };
 
 // Match only when the two texts are the same bytes, or the same UTF-16 units.
 CompareOutcome CompareWithReference(const char* value, const char* reference);
 CompareOutcome CompareWithReference(const char16_t* value, const char16_t* reference);
 const char* CompareOutcomeText(CompareOutcome outcome);
 const char16_t* CompareOutcomeTextUtf16(CompareOutcome outcome);
-OutcomeIcon CompareOutcomeIcon(CompareOutcome outcome);
 
 // The file name from the command line in UTF-16, all zero until
 // ExtractCommandLineFile runs.

@@ -26,8 +26,3 @@ const char16_t* CompareOutcomeTextUtf16(CompareOutcome outcome)
 {
     return outcome == kCompareMatch ? PELORIN_UTF16_VALUES_MATCH : PELORIN_UTF16_VALUES_DIFFER;
 }
-
-OutcomeIcon CompareOutcomeIcon(CompareOutcome outcome)
-{
-    return outcome == kCompareMatch ? kIconInformation : kIconError;
-}

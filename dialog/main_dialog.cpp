@@ -82,7 +82,7 @@ void OnCompare(HWND hwnd)
     GetDlgItemTextW(hwnd, IDC_REFERENCE, szReference, kDigestTextSize);
     const CompareOutcome outcome = CompareWithReference(reinterpret_cast<const char16_t*>(szValue),
                                                         reinterpret_cast<const char16_t*>(szReference));
-    const UINT icon = CompareOutcomeIcon(outcome) == kIconInformation ? MB_ICONINFORMATION : MB_ICONERROR;
+    const UINT icon = outcome == kCompareMatch ? MB_ICONINFORMATION : MB_ICONERROR;
     MessageBoxW(hwnd, reinterpret_cast<const wchar_t*>(CompareOutcomeTextUtf16(outcome)), L"", MB_OK | icon);
 }
 

@@ -57,12 +57,10 @@ TEST(CompareWithReference, Utf16Cases)
         EXPECT_EQ(CompareWithReference(c.value.c_str(), c.reference.c_str()), c.expected);
 }
 
-TEST(CompareWithReference, OutcomesCarryTheirTextAndIcon)
+TEST(CompareWithReference, OutcomesCarryTheirText)
 {
     EXPECT_STREQ(CompareOutcomeText(kCompareMatch), PELORIN_TEXT_VALUES_MATCH);
-    EXPECT_EQ(CompareOutcomeIcon(kCompareMatch), kIconInformation);
     EXPECT_STREQ(CompareOutcomeText(kCompareDiffer), PELORIN_TEXT_VALUES_DIFFER);
-    EXPECT_EQ(CompareOutcomeIcon(kCompareDiffer), kIconError);
 }
 
 } // namespace
