@@ -281,12 +281,11 @@ def main(names):
               file=sys.stderr)
         return 2
     # Whether the host runs 32-bit code, asked once for every script the lanes start.
-    answer = subprocess.run(['bash', '-c', '. scripts/host.sh && echo "$PELORIN_HOST_32BIT" && '
-                             'echo "$PELORIN_NO_32BIT_WHY"'], cwd=ROOT, capture_output=True, text=True, check=True)
-    host_runs_32_bit, why = (answer.stdout.splitlines() + [''])[:2]
-    os.environ['PELORIN_HOST_32BIT'] = host_runs_32_bit
-    os.environ['PELORIN_NO_32BIT_WHY'] = why
-    lanes, skipped = plan(presets, names or default_presets(presets), host_runs_32_bit == 'yes')
+    answer = subprocess.run(['bash', os.path.join(ROOT, 'scripts', 'host.sh')], capture_output=True, text=True,
+                            check=True)
+    os.environ.update(line.split('=', 1) for line in answer.stdout.splitlines())
+    why = os.environ['PELORIN_NO_32BIT_WHY']
+    lanes, skipped = plan(presets, names or default_presets(presets), os.environ['PELORIN_HOST_32BIT'] == 'yes')
     os.makedirs(LOGS, exist_ok=True)
     started = time.monotonic()
     run = Run(presets)

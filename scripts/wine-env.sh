@@ -5,7 +5,9 @@
 # most users' Windows. The default is win32, or win64 on a host that runs no
 # 32-bit code, where only Wine's 64-bit loader starts. PELORIN_WINE is the
 # loader to start programs with; set beforehand, it stands in for Wine's own
-# (the tests of the run script use one that fails where they ask).
+# (the tests of the run script use one that fails where they ask). Run rather
+# than sourced (bash scripts/wine-env.sh), it prints the environment it makes,
+# NAME=VALUE a line.
 . "$(dirname "${BASH_SOURCE[0]:-$0}")/host.sh"
 if [ "$PELORIN_HOST_32BIT" = yes ]; then
     export WINEARCH="${PELORIN_WINEARCH:-win32}"
@@ -15,7 +17,7 @@ else
     export WINEARCH="${PELORIN_WINEARCH:-win64}"
     if [ "$WINEARCH" = win32 ]; then
         echo "The 32-bit Wine prefix needs 32-bit code: $PELORIN_NO_32BIT_WHY." >&2
-        return 1
+        return 1 2>/dev/null || exit 1
     fi
     # Debian's wrapper takes the 32-bit loader whenever it is installed, and
     # Wine starts its loader again for each new process: the 64-bit one, always.
@@ -25,7 +27,7 @@ fi
 case "$WINEARCH" in
 win32) export WINEPREFIX="${PELORIN_WINEPREFIX:-$pelorin_root/build/wineprefix}" ;;
 win64) export WINEPREFIX="${PELORIN_WINEPREFIX:-$pelorin_root/build/wineprefix64}" ;;
-*) echo "PELORIN_WINEARCH is win32 or win64, not $WINEARCH" >&2; return 1 ;;
+*) echo "PELORIN_WINEARCH is win32 or win64, not $WINEARCH" >&2; return 1 2>/dev/null || exit 1 ;;
 esac
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko install prompts, no desktop menu entries.
@@ -34,3 +36,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # picks another, for the tests of a system whose code page is not 936.
 export LANG="${PELORIN_LOCALE:-zh_CN.UTF-8}"
 export LC_ALL="$LANG"
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    for name in PELORIN_HOST_32BIT PELORIN_NO_32BIT_WHY WINEARCH WINEPREFIX PELORIN_WINE WINELOADER WINEDEBUG \
+        WINEDLLOVERRIDES LANG LC_ALL; do
+        if [ -n "${!name+set}" ]; then printf '%s=%s\n' "$name" "${!name}"; fi
+    done
+fi

@@ -3,5 +3,5 @@
 set -euo pipefail
 here=$(dirname "$0")
 . "$here/wine-env.sh"
-[ -f "$WINEPREFIX/.pelorin-ready" ] || "$here/wine-prefix.sh"
+"$here/wine-prefix.sh"
 exec "$PELORIN_WINE" "$@"

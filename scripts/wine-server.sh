@@ -1,5 +1,5 @@
 #!/bin/bash
-# Starts the Wine server of the project's prefix (PELORIN_WINEARCH) to stay until
+# wine-server.sh [start|stop]: starts the Wine server of the project's prefix (PELORIN_WINEARCH) to stay until
 # `wineserver -k`, with the system programs Wine starts beside it (services.exe,
 # plugplay.exe and the like), all detached from the caller's output. Otherwise
 # they keep the standard error of whichever program happened to start them:
@@ -8,7 +8,10 @@
 set -euo pipefail
 here=$(dirname "$0")
 . "$here/wine-env.sh"
-[ -f "$WINEPREFIX/.pelorin-ready" ] || "$here/wine-prefix.sh"
+if [ "${1:-start}" = stop ]; then
+    exec wineserver -k
+fi
+"$here/wine-prefix.sh"
 # A server left running by an earlier program may end at any time (one that is
 # not persistent ends with its last program): this one is started anew.
 wineserver -k </dev/null >/dev/null 2>&1 || true

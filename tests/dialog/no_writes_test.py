@@ -92,13 +92,13 @@ class NoWrites(unittest.TestCase):
 
         # A fresh Wine server under strace. Pelorin itself is not traced: under ptrace
         # its start can stall, and its file requests reach the server anyway.
-        in_wine_env('wineserver -k; wineserver -w', capture_output=True)
+        in_wine_env('wineserver', '-k', capture_output=True)
+        in_wine_env('wineserver', '-w', capture_output=True)
         # Once all is read: the server the other tests share, as CTest's fixture started it.
         self.addCleanup(subprocess.run, [os.path.join(ROOT, 'scripts', 'wine-server.sh')], capture_output=True)
         registry_before = registry(prefix)
         trace = ['strace', '-f', '-qq', '-e', 'trace=%file', '-o']
-        server = subprocess.Popen(['bash', '-c', '. "%s/scripts/wine-env.sh" && exec %s %s wineserver -f -p0'
-                                   % (ROOT, ' '.join(trace), os.path.join(traces, 'server'))],
+        server = subprocess.Popen([*trace, os.path.join(traces, 'server'), 'wineserver', '-f', '-p0'], env=env,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                   start_new_session=True)
         time.sleep(1)
@@ -117,7 +117,7 @@ class NoWrites(unittest.TestCase):
             probe('--close')
             self.assertEqual(pelorin.wait(timeout=60), 1)
         finally:
-            in_wine_env('wineserver -k', capture_output=True)
+            in_wine_env('wineserver', '-k', capture_output=True)
             for process in (pelorin, server):
                 if process is not None:
                     try:

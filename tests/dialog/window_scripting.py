@@ -19,14 +19,16 @@ def wine(*args, **kwargs):
     return subprocess.run([WINE_RUN, *args], capture_output=True, timeout=60, **kwargs)
 
 
-def in_wine_env(command, **kwargs):
-    """Runs a shell command in the project's Wine environment."""
-    return subprocess.run(['bash', '-c', '. "%s/scripts/wine-env.sh" && %s' % (ROOT, command)], **kwargs)
-
-
 def wine_env():
-    out = in_wine_env('env', capture_output=True, text=True)
-    return dict(line.split('=', 1) for line in out.stdout.splitlines() if '=' in line)
+    """The environment with the project's Wine environment in it, as scripts/wine-env.sh prints it."""
+    printed = subprocess.run(['bash', os.path.join(ROOT, 'scripts', 'wine-env.sh')], capture_output=True, text=True,
+                             check=True)
+    return dict(os.environ, **dict(line.split('=', 1) for line in printed.stdout.splitlines()))
+
+
+def in_wine_env(*command, **kwargs):
+    """Runs a command in the project's Wine environment."""
+    return subprocess.run(command, env=wine_env(), **kwargs)
 
 
 def windows_path(path):

@@ -251,22 +251,23 @@ class TestCommand(unittest.TestCase):
 
 class HostProbe(unittest.TestCase):
     def probe(self, **settings):
-        """Sources a copy of host.sh in a folder of its own: its answer, its reason and what it left."""
+        """Runs a copy of host.sh in a folder of its own: its answer, its reason and what it left."""
         work = tempfile.mkdtemp(prefix='pelorin-host-probe-')
         self.addCleanup(shutil.rmtree, work)
         os.mkdir(os.path.join(work, 'scripts'))
         shutil.copy(os.path.join(ROOT, 'scripts', 'host.sh'), os.path.join(work, 'scripts'))
         env = {name: value for name, value in os.environ.items() if not name.startswith('PELORIN_')}
         env.update(settings)
-        answer = subprocess.run(['bash', '-c', '. scripts/host.sh && echo "$PELORIN_HOST_32BIT" && '
-                                 'echo "$PELORIN_NO_32BIT_WHY"'], cwd=work, env=env, capture_output=True,
-                                text=True, timeout=60)
+        answer = subprocess.run(['bash', 'scripts/host.sh'], cwd=work, env=env, capture_output=True, text=True,
+                                timeout=60)
         self.assertEqual(answer.returncode, 0, answer.stderr)
         left = sorted(os.path.relpath(os.path.join(folder, name), work)
                       for folder, folders, files in os.walk(work) for name in folders + files)
-        return answer.stdout.splitlines(), left
+        printed = dict(line.split('=', 1) for line in answer.stdout.splitlines())
+        self.assertEqual(sorted(printed), ['PELORIN_HOST_32BIT', 'PELORIN_NO_32BIT_WHY'])
+        return (printed['PELORIN_HOST_32BIT'], printed['PELORIN_NO_32BIT_WHY']), left
 
-    def test_sourcing_it_leaves_no_file_behind(self):
+    def test_it_answers_and_leaves_no_file_behind(self):
         for settings in ({}, {'PELORIN_NO_32BIT': '1'}):
             with self.subTest(settings=settings):
                 (answer, why), left = self.probe(**settings)

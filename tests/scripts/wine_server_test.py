@@ -47,7 +47,7 @@ class WineServer(unittest.TestCase):
         os.chmod(loader, stat.S_IRWXU)
         env = {name: value for name, value in os.environ.items() if name not in ('PELORIN_WINEARCH', 'WINEPREFIX')}
         env.update(PELORIN_WINEPREFIX=prefix, PELORIN_WINE=loader)
-        end = ['bash', '-c', '. "$0" && wineserver -k', os.path.join(ROOT, 'scripts', 'wine-env.sh')]
+        end = [os.path.join(ROOT, 'scripts', 'wine-server.sh'), 'stop']
         self.addCleanup(subprocess.run, end, env=env, check=False)
         try:
             started = subprocess.run([os.path.join(ROOT, 'scripts', 'wine-server.sh')], env=env, capture_output=True,
