@@ -27,10 +27,9 @@ if [ ! -f "$file" ] || [ "$(stat -c %s "$file")" -ne $((1 << 30)) ]; then
     head -c $((1 << 30)) /dev/urandom >"$file"
 fi
 cat "$file" >/dev/null # into the page cache
-windows_path() { ./scripts/wine-run.sh winepath.exe -w "$(realpath "$1")" 2>/dev/null | tr -d '\r'; }
-windows_file=$(windows_path "$file")
-pelorin=$(windows_path build/$preset/Pelorin.exe)
-without_pause=$(windows_path build/$preset/bench/Pelorin_without_pause.exe)
+windows_file=$(./scripts/windows-name.sh "$file")
+pelorin=$(./scripts/windows-name.sh build/$preset/Pelorin.exe)
+without_pause=$(./scripts/windows-name.sh build/$preset/bench/Pelorin_without_pause.exe)
 timer=build/$preset/bench/program_timer.exe
 
 # Median, min and max of a Linux command's wall time over the runs.

@@ -16,72 +16,39 @@ else
 fi
 build=$root/build/$preset
 exe=$build/Pelorin.exe
-probe=$build/tests/pelorin_window_probe.exe
-wine_run=$root/scripts/wine-run.sh
-screenshot=$root/build/pelorin-screenshot.png
 
 fail() {
     echo "run.sh: $*" >&2
     exit 1
 }
 
-if [ "${1:-}" != --on-virtual-display ]; then
-    "$root/scripts/install-deps.sh" || fail "installing what Pelorin needs failed"
-    log=$root/build/run-$preset.log
-    mkdir -p "$root/build"
-    # Configured once; the build configures again whenever a CMake file changes.
-    if ! { [ -f "$build/build.ninja" ] || (cd "$root" && cmake --preset $preset); } >"$log" 2>&1 ||
-        ! (cd "$root" && cmake --build --preset $preset --target Pelorin pelorin_window_probe) >>"$log" 2>&1; then
-        cat "$log" >&2
-        fail "building the $preset preset failed (its output is above)"
-    fi
-    if [ "$bits" = 64 ]; then
-        echo "running the 64-bit $exe: $PELORIN_NO_32BIT_WHY"
-    else
-        echo "running the 32-bit $exe"
-    fi
+"$root/scripts/install-deps.sh" || fail "installing what Pelorin needs failed"
+log=$root/build/run-$preset.log
+mkdir -p "$root/build"
+# Configured once; the build configures again whenever a CMake file changes.
+if ! { [ -f "$build/build.ninja" ] || (cd "$root" && cmake --preset $preset); } >"$log" 2>&1 ||
+    ! (cd "$root" && cmake --build --preset $preset --target Pelorin pelorin_window_probe) >>"$log" 2>&1; then
+    cat "$log" >&2
+    fail "building the $preset preset failed (its output is above)"
 fi
-
-args=()
-name_argument() {
-    if [ $# -gt 0 ]; then
-        if [ -e "$1" ]; then
-            local name
-            if ! name=$("$wine_run" winepath.exe -w "$(realpath "$1")" | tr -d '\r') || [ -z "$name" ]; then
-                fail "Wine's winepath could not give the Windows name of $1"
-            fi
-            args=("$name")
-        else
-            args=("$1")
-        fi
-    fi
-}
-
-if [ "${1:-}" = --on-virtual-display ]; then
-    shift
-    name_argument "$@"
-    wine_log=$root/build/run-wine.log
-    "$wine_run" "$exe" "${args[@]}" >"$wine_log" 2>&1 &
-    pelorin=$!
-    sleep 2 # let Pelorin bring up Wine's desktop before the probe starts
-    if ! fields=$("$wine_run" "$probe" 2>>"$wine_log") || ! kill -0 "$pelorin" 2>/dev/null; then
-        kill "$pelorin" 2>/dev/null || true
-        tail -20 "$wine_log" >&2
-        fail "Pelorin's window never showed under Wine (Wine's last words are above)"
-    fi
-    fields=$(tr -d '\r' <<<"$fields")
-    sleep 1 # let the window paint
-    import -window root -trim +repage "$screenshot"
-    "$wine_run" "$probe" --close >/dev/null 2>&1
-    status=0
-    wait "$pelorin" || status=$?
-    [ "$status" -eq 1 ] || fail "Pelorin ended with exit code $status, not 1"
-    echo "screenshot: $screenshot"
-    echo "file name:  $(sed -n 1p <<<"$fields")"
-    echo "MD5:        $(sed -n 2p <<<"$fields")"
-elif [ -n "${DISPLAY:-}" ]; then
-    name_argument "$@"
-    exec "$wine_run" "$exe" "${args[@]}"
+if [ "$bits" = 64 ]; then
+    echo "running the 64-bit $exe: $PELORIN_NO_32BIT_WHY"
 else
-    exec "$root/scripts/virtual-display.sh" -s 1024x768 "$0" --on-virtual-display "$@"
+    echo "running the 32-bit $exe"
 fi
+
+# A file that exists goes by its Windows name; anything else as it is given.
+args=()
+if [ $# -gt 0 ]; then
+    name=$1
+    if [ -e "$1" ]; then
+        name=$("$root/scripts/windows-name.sh" "$1") || fail "Wine's winepath could not give the Windows name of $1"
+    fi
+    args=("$name")
+fi
+
+if [ -n "${DISPLAY:-}" ]; then
+    exec "$root/scripts/wine-run.sh" "$exe" "${args[@]}"
+fi
+exec "$root/scripts/virtual-display.sh" -s 1024x768 "$root/scripts/run-and-capture.sh" "$exe" \
+    "$build/tests/pelorin_window_probe.exe" "$root/build/pelorin-screenshot.png" "${args[@]}"

@@ -32,14 +32,13 @@ def in_wine_env(*command, **kwargs):
 
 
 def windows_path(path):
-    """The Windows name Wine gives the Linux path; a failed winepath fails the
-    test as itself, never as an empty name to expect."""
-    result = wine('winepath.exe', '-w', path)
-    name = result.stdout.decode().strip()
-    if result.returncode != 0 or not name:
-        raise RuntimeError('winepath -w %s failed (exit code %d): %s'
-                           % (path, result.returncode, result.stderr.decode(errors='replace').strip()))
-    return name
+    """The Windows name Wine gives the Linux path (scripts/windows-name.sh); a
+    failed winepath fails the test as itself, never as an empty name to expect."""
+    result = subprocess.run([os.path.join(ROOT, 'scripts', 'windows-name.sh'), path], capture_output=True, text=True,
+                            timeout=60)
+    if result.returncode != 0:
+        raise RuntimeError(result.stderr.strip())
+    return result.stdout.rstrip('\n')
 
 
 def drop(*paths):

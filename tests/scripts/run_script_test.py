@@ -87,7 +87,7 @@ class RunScript(unittest.TestCase):
     def test_each_failure_ends_it_with_its_own_message(self):
         cases = [
             ({'STAND_IN_WINEPATH_FAILS': '1'}, "run.sh: Wine's winepath could not give the Windows name of docs/sample.txt"),
-            ({'STAND_IN_PELORIN_EXIT': '7'}, 'run.sh: Pelorin ended with exit code 7, not 1'),
+            ({'STAND_IN_PELORIN_EXIT': '7'}, 'run-and-capture.sh: Pelorin ended with exit code 7, not 1'),
         ]
         for settings, message in cases:
             with self.subTest(settings=settings):
