@@ -13,20 +13,17 @@ Each change comes once Pelorin has the file open, which the test sees from
 Linux without touching the file, and while its window does not show yet, which
 it does once the digest is done.
 
-usage: changing_file_test.py PELORIN.EXE WINDOW-PROBE.EXE   (needs DISPLAY)
+Run by CTest, which names the programs under test (needs DISPLAY).
 """
 import hashlib
 import os
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-from window_scripting import INVALID_NAME, WINE_RUN, Window
+from window_scripting import INVALID_NAME, PROBE, READ_FAILED, WINE_RUN, WindowTestCase, z_drive_name
 
-PELORIN = PROBE = None
-READ_FAILED = '读取文件失败'
 SIZE = 4 << 30  # sparse: no disk space, and many seconds of reading
 IN_CODE_PAGE = 'download.iso'
 OUTSIDE_CODE_PAGE = 'crâne 한국 \U0001f3b5.iso'  # no code page 936 form
@@ -38,10 +35,6 @@ def zeros_digest(size):
     for _ in range(size // len(block)):
         digest.update(block)
     return digest.hexdigest()
-
-
-def dos(path):
-    return 'Z:' + path.replace('/', '\\')
 
 
 class Holder:
@@ -65,14 +58,11 @@ class Holder:
         self.process.stdout.close()
 
 
-class ChangingFile(unittest.TestCase):
+class ChangingFile(WindowTestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory(prefix='pelorin-changing-')
-        self.window = None
 
     def tearDown(self):
-        if self.window is not None:
-            self.window.kill()
         self.folder.cleanup()
 
     def file(self, name, size=SIZE):
@@ -82,16 +72,14 @@ class ChangingFile(unittest.TestCase):
         return path
 
     def start_reading(self, path):
-        if self.window is not None:
-            self.window.kill()  # left by a failed case before
-        self.window = Window(PELORIN, PROBE, dos(path))
+        self.start(z_drive_name(path))
         failure = self.window.wait_until_reading(path)
         self.assertIsNone(failure, failure)
         time.sleep(0.5)  # past the open, into the read
         self.assertFalse(self.window.shows(), 'the read ended before the change: the test needs a larger file')
 
     def assert_shows_at_the_end(self, path, value):
-        self.assertEqual(self.window.wait_for_fields(dos(path), patience=120), (dos(path), value))
+        self.assertEqual(self.window.wait_for_fields(z_drive_name(path), patience=120), (z_drive_name(path), value))
         self.assertEqual(self.window.close(), 1)
         self.window = None
 
@@ -113,7 +101,7 @@ class ChangingFile(unittest.TestCase):
             with self.subTest(name=name):
                 path = self.file(name)
                 # Share modes hold between Windows programs only, so the writer is one.
-                writer = Holder('--try-writing', dos(path))
+                writer = Holder('--try-writing', z_drive_name(path))
                 try:
                     self.assertEqual(writer.line(), 'ready')
                     self.start_reading(path)
@@ -125,17 +113,17 @@ class ChangingFile(unittest.TestCase):
                 self.assert_shows_at_the_end(path, zeros_digest(SIZE))
 
     def test_another_programs_writer_keeps_it_out_and_a_reader_does_not(self):
-        self.window = Window(PELORIN, PROBE)
+        self.start()
         for name in (IN_CODE_PAGE, OUTSIDE_CODE_PAGE):
             path = self.file(name, size=4096)
             # A writer as a download manager keeps its file, shared with all; a reader sharing reading only.
             digest = hashlib.md5(bytes(4096)).hexdigest()
             for hold, value in (('--hold-writing', INVALID_NAME), ('--hold-reading', digest)):
                 with self.subTest(name=name, hold=hold):
-                    holder = Holder(hold, dos(path))
+                    holder = Holder(hold, z_drive_name(path))
                     try:
                         self.assertEqual(holder.line(), 'held')
-                        self.assertEqual(self.window.fields('--type', dos(path)), (dos(path), value))
+                        self.assertEqual(self.window.fields('--type', z_drive_name(path)), (z_drive_name(path), value))
                     finally:
                         holder.end()
         self.assertEqual(self.window.close(), 1)
@@ -143,5 +131,4 @@ class ChangingFile(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    PELORIN, PROBE = sys.argv.pop(1), sys.argv.pop(1)
     unittest.main(verbosity=2)

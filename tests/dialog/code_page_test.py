@@ -7,37 +7,30 @@ and two different Chinese texts would compare equal, as the same question marks.
 Wine takes a program's ANSI code page from its Linux locale: under C.UTF-8 it
 is 1252.
 
-usage: code_page_test.py PELORIN.EXE WINDOW-PROBE.EXE   (needs DISPLAY)
+Run by CTest, which names the programs under test (needs DISPLAY).
 """
 import os
-import sys
 import unittest
 
-from window_scripting import CAPTION, INVALID_NAME, Window, wine
+from window_scripting import (CALCULATE_LABEL, CAPTION, INVALID_NAME, PROBE, VALUES_DIFFER, VALUES_MATCH,
+                              WindowTestCase, wine)
 
-PELORIN = PROBE = None
 LOCALE = 'C.UTF-8'
-MATCH = 'MD5 校验值与参照值相同！'
-DIFFER = 'MD5 校验值与参照值不同！'
 
 
-class OtherCodePage(unittest.TestCase):
+class OtherCodePage(WindowTestCase):
     def test_texts_read_right(self):
         env = dict(os.environ, PELORIN_LOCALE=LOCALE)
         code_page = wine(PROBE, '--code-page', env=env).stdout.decode().strip()
         self.assertNotEqual(code_page, '936', 'the test needs a locale whose code page is not 936')
         missing = 'Z:\\pelorin-missing\\文件.txt'
-        window = Window(PELORIN, PROBE, missing, env=env)
-        try:
-            self.assertEqual(window.wait_for_fields(missing), (missing, INVALID_NAME))
-            self.assertEqual(window.fields('--labels'), (CAPTION, '计算(&A)'))
-            self.assertEqual(window.fields('--compare', INVALID_NAME)[0], MATCH)
-            self.assertEqual(window.fields('--compare', '中文中文中')[0], DIFFER)
-            self.assertEqual(window.close(), 1)
-        finally:
-            window.kill()
+        window = self.start(missing, env=env)
+        self.assertEqual(window.wait_for_fields(missing), (missing, INVALID_NAME))
+        self.assertEqual(window.fields('--labels'), (CAPTION, CALCULATE_LABEL))
+        self.assertEqual(window.fields('--compare', INVALID_NAME)[0], VALUES_MATCH)
+        self.assertEqual(window.fields('--compare', '中文中文中')[0], VALUES_DIFFER)
+        self.assertEqual(window.close(), 1)
 
 
 if __name__ == '__main__':
-    PELORIN, PROBE = sys.argv.pop(1), sys.argv.pop(1)
     unittest.main(verbosity=2)

@@ -10,20 +10,18 @@ for SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) before the stack
 protector's seeding (CryptAcquireContext loads the provider's DLLs), before
 any LoadLibrary of its own and before the dialog is created.
 
-usage: dll_search_test.py PELORIN.EXE WINDOW-PROBE.EXE   (needs DISPLAY)
+Run by CTest, which names the programs under test (needs DISPLAY).
 """
 import os
 import re
 import signal
 import subprocess
-import sys
 import unittest
 
 import pefile
 
-from window_scripting import WINE_RUN
+from window_scripting import PELORIN, WINE_RUN
 
-PELORIN = PROBE = None
 
 LOADED = re.compile(r'^([0-9a-f]+):trace:loaddll:\w+ Loaded L".*\\\\Pelorin\.exe" at ([0-9a-f]+): native')
 CALL = re.compile(r'^([0-9a-f]+):(Call|Ret) +[\w.-]+\.(\w+)\((.*)\) (?:retval=([0-9a-f]+) )?ret=([0-9a-f]+)$')
@@ -73,5 +71,4 @@ class DllSearch(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    PELORIN, PROBE = sys.argv.pop(1), sys.argv.pop(1)
     unittest.main(verbosity=2)

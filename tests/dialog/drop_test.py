@@ -1,30 +1,24 @@
 #!/usr/bin/python3
 """Files dropped on the real Pelorin window by X11 drag and drop, from the Linux side.
 
-usage: drop_test.py PELORIN.EXE WINDOW-PROBE.EXE   (needs DISPLAY and the project's Wine prefix)
+Run by CTest, which names the programs under test (needs DISPLAY and the project's Wine prefix).
 """
 import hashlib
 import os
-import sys
 import tempfile
 import time
 import unittest
 
-from window_scripting import INVALID_NAME, Window, drop, windows_path
-
-SAME = 'MD5 校验值与参照值相同！'
-
-PELORIN = PROBE = None
+from window_scripting import INVALID_NAME, VALUES_MATCH, WindowTestCase, drop, windows_path
 
 
-class Drop(unittest.TestCase):
+class Drop(WindowTestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory(prefix='pelorin-drop-')
-        self.window = Window(PELORIN, PROBE)
+        self.start()
         self.assertEqual(self.window.all_fields(), ('', '', ''))
 
     def tearDown(self):
-        self.window.kill()
         self.folder.cleanup()
 
     def file(self, name, content):
@@ -85,7 +79,7 @@ class Drop(unittest.TestCase):
         digest = hashlib.md5(compared_content).hexdigest()
         self.assertEqual(drop(compared), 0)
         self.assertEqual(self.window.wait_for_fields(windows_path(compared)), (windows_path(compared), digest))
-        for action, first_line in [(('--compare-held', digest), SAME), (('--browse-held',), 'open')]:
+        for action, first_line in [(('--compare-held', digest), VALUES_MATCH), (('--browse-held',), 'open')]:
             with self.subTest(action=action[0]):
                 holder, line = self.window.holding(*action)
                 try:
@@ -106,5 +100,4 @@ class Drop(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    PELORIN, PROBE = sys.argv.pop(1), sys.argv.pop(1)
     unittest.main(verbosity=2)

@@ -9,17 +9,15 @@ name field, chosen in the file-open dialog and dropped. Names go to the window
 in UTF-16 (Wine builds the command line from the Linux arguments, the probe
 sends UTF-16 messages and pastes CF_UNICODETEXT).
 
-usage: names_test.py PELORIN.EXE WINDOW-PROBE.EXE   (needs DISPLAY)
+Run by CTest, which names the programs under test (needs DISPLAY).
 """
 import hashlib
 import os
-import sys
 import tempfile
 import unittest
 
-from window_scripting import INVALID_NAME, Window, drop
+from window_scripting import INVALID_NAME, WindowTestCase, drop, z_drive_name
 
-PELORIN = PROBE = None
 
 # Each name and a look-alike that code page 936's best fit makes of it.
 LOOK_ALIKES = [
@@ -34,11 +32,7 @@ IN_CODE_PAGE = ['中文 文件.txt']
 MISSING = 'x\u00ady.txt'  # beside its look-alike x-y.txt
 
 
-def dos(path):
-    return 'Z:' + path.replace('/', '\\')
-
-
-class Names(unittest.TestCase):
+class Names(WindowTestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory(prefix='pelorin-names-')
@@ -57,29 +51,19 @@ class Names(unittest.TestCase):
     def tearDownClass(cls):
         cls.folder.cleanup()
 
-    def setUp(self):
-        self.window = None
-
-    def tearDown(self):
-        if self.window is not None:
-            self.window.kill()
-
     def check_action(self, *action):
-        self.window = Window(PELORIN, PROBE)
+        window = self.start()
         for path, value in self.expected:
             with self.subTest(name=os.path.basename(path)):
-                self.assertEqual(self.window.fields(*action, dos(path)), (dos(path), value))
-        self.assertEqual(self.window.close(), 1)
+                self.assertEqual(window.fields(*action, z_drive_name(path)), (z_drive_name(path), value))
+        self.assertEqual(window.close(), 1)
 
     def test_command_line(self):
         for path, value in self.expected:
             with self.subTest(name=os.path.basename(path)):
-                window = Window(PELORIN, PROBE, dos(path))
-                try:
-                    self.assertEqual(window.wait_for_fields(dos(path)), (dos(path), value))
-                    self.assertEqual(window.close(), 1)
-                finally:
-                    window.kill()
+                window = self.start(z_drive_name(path))
+                self.assertEqual(window.wait_for_fields(z_drive_name(path)), (z_drive_name(path), value))
+                self.assertEqual(window.close(), 1)
 
     def test_pasted(self):
         self.check_action('--paste')
@@ -91,16 +75,15 @@ class Names(unittest.TestCase):
         self.check_action('--browse')
 
     def test_drop(self):
-        self.window = Window(PELORIN, PROBE)
+        window = self.start()
         for path, value in self.expected:
             if value == INVALID_NAME:
                 continue  # only files that exist can be dropped
             with self.subTest(name=os.path.basename(path)):
                 self.assertEqual(drop(path), 0)
-                self.assertEqual(self.window.wait_for_fields(dos(path)), (dos(path), value))
-        self.assertEqual(self.window.close(), 1)
+                self.assertEqual(window.wait_for_fields(z_drive_name(path)), (z_drive_name(path), value))
+        self.assertEqual(window.close(), 1)
 
 
 if __name__ == '__main__':
-    PELORIN, PROBE = sys.argv.pop(1), sys.argv.pop(1)
     unittest.main(verbosity=2)

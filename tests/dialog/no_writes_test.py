@@ -7,20 +7,18 @@ prefix's registry files; and the registry ends as it began but for the records
 the system keeps for itself: the last folder its file-open dialog used
 (ComDlg32), as it keeps for every program, and Wine's display adapter.
 
-usage: no_writes_test.py PELORIN.EXE WINDOW-PROBE.EXE   (needs DISPLAY)
+Run by CTest, which names the programs under test (needs DISPLAY).
 """
 import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-from window_scripting import ROOT, WINE_RUN, drop, in_wine_env, wine_env
+from window_scripting import PELORIN, PROBE, ROOT, WINE_RUN, drop, in_wine_env, wine_env, z_drive_name
 
-PELORIN = PROBE = None
 
 WRITE_FLAGS = re.compile(r'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND')
 CHANGES = re.compile(r'^\d+\s+(rename|renameat2?|unlink|unlinkat|rmdir|mkdir|mkdirat|creat|truncate|link|linkat|symlink|symlinkat)\(')
@@ -88,7 +86,7 @@ class NoWrites(unittest.TestCase):
         before = sorted(os.listdir(files))
 
         def dos(name):
-            return 'Z:' + os.path.join(files, name).replace('/', '\\')
+            return z_drive_name(os.path.join(files, name))
 
         # A fresh Wine server under strace. Pelorin itself is not traced: under ptrace
         # its start can stall, and its file requests reach the server anyway.
@@ -148,5 +146,4 @@ class NoWrites(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    PELORIN, PROBE = sys.argv.pop(1), sys.argv.pop(1)
     unittest.main(verbosity=2)

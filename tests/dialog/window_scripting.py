@@ -1,18 +1,28 @@
 """Helpers for the scripts that drive the real Pelorin window from Linux: the
-project's Wine environment (PELORIN_WINEARCH picks the prefix), the window probe
-and X11 drops."""
+programs under test, the window's texts, the project's Wine environment
+(PELORIN_WINEARCH picks the prefix), the window probe and X11 drops."""
 import glob
 import os
 import signal
 import subprocess
 import sys
 import time
+import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
 WINE_RUN = os.path.join(ROOT, 'scripts', 'wine-run.sh')
+# The programs under test, as CTest gives them (tests/CMakeLists.txt).
+PELORIN = os.environ.get('PELORIN_EXE', '')
+PROBE = os.environ.get('PELORIN_WINDOW_PROBE', '')
+
+# The window's texts.
 CAPTION = 'Pelorin - Brennick Software Inc.'
+CALCULATE_LABEL = '计算(&A)'
 INVALID_NAME = '文件名无效'
+READ_FAILED = '读取文件失败'
+VALUES_MATCH = 'MD5 校验值与参照值相同！'
+VALUES_DIFFER = 'MD5 校验值与参照值不同！'
 
 
 def wine(*args, **kwargs):
@@ -29,6 +39,14 @@ def wine_env():
 def in_wine_env(*command, **kwargs):
     """Runs a command in the project's Wine environment."""
     return subprocess.run(command, env=wine_env(), **kwargs)
+
+
+def z_drive_name(path):
+    """The name of a Linux path through Wine's drive Z:, the Linux root: what
+    windows_path gives any path outside the Wine prefix, with no Wine program
+    started for it (that is seconds on a busy machine, and a file access in
+    the traces of the no-writes test)."""
+    return 'Z:' + os.path.abspath(path).replace('/', '\\')
 
 
 def windows_path(path):
@@ -62,9 +80,9 @@ def is_open(path):
 class Window:
     """A running Pelorin, read and driven through the window probe."""
 
-    def __init__(self, pelorin, probe, *args, env=None):
-        self.probe = probe
-        self.process = subprocess.Popen([WINE_RUN, pelorin, *args], stdout=subprocess.DEVNULL,
+    def __init__(self, *args, env=None):
+        self.probe = PROBE
+        self.process = subprocess.Popen([WINE_RUN, PELORIN, *args], stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL, start_new_session=True, env=env)
         time.sleep(2)  # let Pelorin bring up Wine's desktop before the probe starts
 
@@ -125,3 +143,17 @@ class Window:
         if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGKILL)
         self.process.wait()
+
+
+class WindowTestCase(unittest.TestCase):
+    """A test that starts Pelorin: each start ends the window an earlier one
+    left, as a failed case may, and the last ends with the test."""
+
+    window = None
+
+    def start(self, *args, env=None):
+        if self.window is not None:
+            self.window.kill()
+        self.window = Window(*args, env=env)
+        self.addCleanup(self.window.kill)
+        return self.window

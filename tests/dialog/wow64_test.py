@@ -8,21 +8,20 @@ Pelorin has no redirector to turn off and no Sysnative alias: each name means
 its own folder. The oracle is the bytes of the prefix's own files, hashed here
 on Linux. PELORIN_WINEARCH tells which prefix the tests run in.
 
-usage: wow64_test.py PELORIN.EXE WINDOW-PROBE.EXE   (needs DISPLAY)
+Run by CTest, which names the programs under test (needs DISPLAY).
 """
 import hashlib
 import os
 import subprocess
-import sys
 import tempfile
 import unittest
 
 import pefile
 
-from window_scripting import INVALID_NAME, WINE_RUN, Window, drop, wine_env, windows_path
+from window_scripting import (INVALID_NAME, PELORIN, PROBE, WINE_RUN, WindowTestCase, drop, wine_env, windows_path,
+                              z_drive_name)
 
-PELORIN = PROBE = None
-PROGRAM_64 = False
+PROGRAM_64 = pefile.PE(PELORIN, fast_load=True).FILE_HEADER.Machine == 0x8664
 WIN64 = os.environ.get('PELORIN_WINEARCH', 'win32') == 'win64'
 PREFIX = os.path.realpath(wine_env()['WINEPREFIX'])
 NATIVE = os.path.join(PREFIX, 'drive_c', 'windows', 'system32')
@@ -61,7 +60,7 @@ def digest_of(path):
         return hashlib.md5(f.read()).hexdigest()
 
 
-class Redirection(unittest.TestCase):
+class Redirection(WindowTestCase):
     @classmethod
     def setUpClass(cls):
         cls.fixtures = [(NATIVE, DIFFERS, b'System32, native'), (NATIVE, NATIVE_ONLY, b'only native'),
@@ -82,19 +81,6 @@ class Redirection(unittest.TestCase):
         for folder, name, _ in cls.fixtures:
             os.remove(os.path.join(folder, name))
         cls.scratch.cleanup()
-
-    def setUp(self):
-        self.window = None
-
-    def tearDown(self):
-        if self.window is not None:
-            self.window.kill()
-
-    def start(self, *args):
-        if self.window is not None:
-            self.window.kill()
-        self.window = Window(PELORIN, PROBE, *args)
-        return self.window
 
     def check_names(self, action, cases):
         """Each name given by the probe's action shows the digest of its file in this prefix."""
@@ -163,7 +149,7 @@ class Redirection(unittest.TestCase):
         """A native file that cannot be opened is never replaced by its 32-bit stand-in."""
         window = self.start()
         # Named through drive Z:, the native file itself is held, whatever the redirector does.
-        native = 'Z:' + os.path.join(NATIVE, DIFFERS).replace('/', '\\')
+        native = z_drive_name(os.path.join(NATIVE, DIFFERS))
         holder = subprocess.Popen([WINE_RUN, PROBE, '--hold', native],
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         try:
@@ -179,6 +165,4 @@ class Redirection(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    PELORIN, PROBE = sys.argv.pop(1), sys.argv.pop(1)
-    PROGRAM_64 = pefile.PE(PELORIN, fast_load=True).FILE_HEADER.Machine == 0x8664
     unittest.main(verbosity=2)

@@ -6,16 +6,14 @@ loader is stood in for by one that refuses every 32-bit program, as such a host
 does, and that fails where a case asks: then the script ends with its own
 message and a non-zero exit, and leaves no Pelorin running.
 
-usage: run_script_test.py SOURCE-ROOT
 """
 import os
 import stat
 import subprocess
-import sys
 import tempfile
 import unittest
 
-ROOT = None
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 
 # Stands in for Wine's 64-bit loader, which it starts for everything else.
 STAND_IN = r'''#!/usr/bin/python3
@@ -98,5 +96,4 @@ class RunScript(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    ROOT = sys.argv.pop(1)
     unittest.main(verbosity=2)
