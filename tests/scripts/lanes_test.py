@@ -51,7 +51,8 @@ for i, result in enumerate(results):
     output = case['outputs'].get(preset, 'planted failure in %s' % preset) if result == 'fail' else ''
     print('%d/%d Test #%d: t%d ... %s' % (i + 1, len(results), i + 1, i, 'Passed' if result == 'run' else 'Failed'))
     print(output)
-    cases.append('<testcase name="t%d" status="%s"><system-out>%s</system-out></testcase>' % (i, result, escape(output)))
+    cases.append('<testcase name="t%d" status="%s"><system-out>%s</system-out></testcase>'
+                 % (i, result, escape(output)))
 with open(args[args.index('--output-junit') + 1], 'w') as f:
     f.write('<?xml version="1.0"?><testsuite tests="%d">%s</testsuite>' % (len(cases), ''.join(cases)))
 sys.exit(8 if 'fail' in results else 0)

@@ -53,7 +53,8 @@ PLANTED = [
     ('clang-format', 'checksum/sample.cpp', ('    return first;', '    return  first ;'), 'clang-format-violations'),
     ('shellcheck', '.ci/sample', ('echo "$name"', 'echo $name'), 'SC2086'),
     ('shellcheck', '.ci/sample', ('echo "$name"', 'echo $(pwd)'), 'SC2046'),
-    ('pyflakes', 'scripts/sample-tool', ('print(sys.argv)', 'print(undefined_name)'), "undefined name 'undefined_name'"),
+    ('pyflakes', 'scripts/sample-tool', ('print(sys.argv)', 'print(undefined_name)'),
+     "undefined name 'undefined_name'"),
 ]
 CHECKS = ('clang-tidy', 'cppcheck', 'shellcheck', 'pyflakes', 'clang-format')
 
