@@ -92,7 +92,9 @@ class Window:
 
     def all_fields(self, *action):
         """The file name, MD5 value and reference fields."""
-        lines = wine(self.probe, *action).stdout.decode('utf-8').splitlines() + ['', '', '']
+        # An answer that is not UTF-8 (seen once, under load) reads with U+FFFD,
+        # a text to compare like any other, so that waiting for the fields asks again.
+        lines = wine(self.probe, *action).stdout.decode('utf-8', errors='replace').splitlines() + ['', '', '']
         return lines[0], lines[1], lines[2]
 
     def holding(self, *action):
