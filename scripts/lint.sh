@@ -1,7 +1,9 @@
 #!/bin/bash
-# The code checks, one at a time: lint.sh CHECK [HOST-BUILD-FOLDER]. Any finding fails it.
-#   - clang-tidy: every source that builds natively (the host build's compile commands,
-#     and the fuzzers and the engine benchmark, which that build leaves out);
+# The code checks, one at a time: lint.sh CHECK [BUILD-FOLDER...]. Any finding fails it.
+#   - clang-tidy: every source that builds natively, through run-clang-tidy on the
+#     compile commands of the build folders given, each file in the first that
+#     compiles it; unless told, the host build and those of the fuzzers and the
+#     engine benchmark, which the host build leaves out;
 #   - cppcheck: every C++ file, the Win32-only ones too (headers through their includes);
 #   - shellcheck: every shell script, at -S warning, and every variable left unquoted (SC2086);
 #   - pyflakes: every Python file;
@@ -10,7 +12,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 check=$1
-build=${2:-build/host}
+shift
+builds=("$@")
+[ $# -gt 0 ] || builds=(build/host build/fuzz build/bench)
 
 # The project's files, new ones not yet added included.
 project_files() {
@@ -32,19 +36,31 @@ files_of_kind() {
 
 case $check in
 clang-tidy)
-    [ -f "$build/compile_commands.json" ] || { echo "lint.sh: no $build/compile_commands.json" >&2; exit 1; }
-    jobs=$(nproc)
-    # Both groups side by side: the slowest files of each take about as long.
-    python3 -c 'import json, sys
-for entry in json.load(open(sys.argv[1])):
-    if entry["file"].startswith(sys.argv[2] + "/"):
-        print(entry["file"])' "$build/compile_commands.json" "$root" |
-        xargs -r -P "$jobs" -n 1 clang-tidy -p "$build" --quiet &
-    built=$!
-    # Built by the fuzz and bench presets only; their flags, with the warnings every build has.
-    project_files 'tests/fuzz/*.cpp' bench/engine_bench.cpp |
-        xargs -r -P "$jobs" -n 1 sh -c 'clang-tidy --quiet "$0" -- -std=c++17 -I. -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion'
-    wait "$built"
+    # For each build, a pattern of the project's files it is the first to compile.
+    mapfile -t patterns < <(python3 -c 'import json, os, re, sys
+seen = set()
+for build in sys.argv[2:]:
+    path = os.path.join(build, "compile_commands.json")
+    if not os.path.isfile(path):
+        sys.exit("lint.sh: no %s" % path)
+    files = sorted({entry["file"] for entry in json.load(open(path))
+                    if entry["file"].startswith(sys.argv[1] + "/")} - seen)
+    seen.update(files)
+    print("^(%s)$" % "|".join(map(re.escape, files)) if files else "^$")' "$root" "${builds[@]}")
+    # The builds side by side, each into its own log: the slowest file of each takes about as long.
+    logs=$(mktemp -d)
+    trap 'rm -rf "$logs"' EXIT
+    pids=()
+    for i in "${!builds[@]}"; do
+        run-clang-tidy -quiet -j "$(nproc)" -p "${builds[$i]}" "${patterns[$i]}" >"$logs/$i" 2>&1 &
+        pids+=($!)
+    done
+    status=0
+    for i in "${!builds[@]}"; do
+        wait "${pids[$i]}" || status=1
+        cat "$logs/$i"
+    done
+    exit $status
     ;;
 cppcheck)
     mapfile -t sources < <(project_files '*.cpp')

@@ -42,8 +42,11 @@ FILES = {
     '.ci/sample': '#!/bin/bash\n# Prints its argument.\nset -euo pipefail\nname=${1:-x}\necho "$name"\n',
     'scripts/sample-tool': '#!/usr/bin/python3\nimport sys\nprint(sys.argv)\n',
 }
-# Built by the host build, whose compile commands clang-tidy follows; the fuzzers are not.
-BUILT = ('checksum/sample.cpp', 'tests/sample_test.cpp')
+# The files each build compiles, in the builds' order: clang-tidy follows their
+# compile commands, a file shared by two in the first.
+BUILDS = {'build/host': ('checksum/sample.cpp', 'tests/sample_test.cpp'),
+          'build/fuzz': ('checksum/sample.cpp', 'tests/fuzz/sample_fuzzer.cpp'),
+          'build/bench': ('checksum/sample.cpp',)}
 
 PLANTED = [
     ('clang-tidy', 'checksum/sample.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
@@ -70,12 +73,13 @@ class CodeChecks(unittest.TestCase):
         for path, text in FILES.items():
             cls.write(path, text)
         os.chmod(os.path.join(cls.tree, '.ci', 'sample'), 0o755)
-        build = os.path.join(cls.tree, 'build', 'host')
-        os.makedirs(build)
-        with open(os.path.join(build, 'compile_commands.json'), 'w') as f:
-            json.dump([{'directory': build, 'file': os.path.join(cls.tree, path),
-                        'command': 'c++ -std=c++17 -Wall -Wextra -c %s' % os.path.join(cls.tree, path)}
-                       for path in BUILT], f)
+        for build, paths in BUILDS.items():
+            build = os.path.join(cls.tree, build)
+            os.makedirs(build)
+            with open(os.path.join(build, 'compile_commands.json'), 'w') as f:
+                json.dump([{'directory': build, 'file': os.path.join(cls.tree, path),
+                            'command': 'c++ -std=c++17 -Wall -Wextra -c %s' % os.path.join(cls.tree, path)}
+                           for path in paths], f)
         subprocess.run(['git', 'init', '-q'], cwd=cls.tree, check=True)
 
     @classmethod
