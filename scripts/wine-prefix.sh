@@ -4,6 +4,9 @@
 set -euo pipefail
 . "$(dirname "$0")/wine-env.sh"
 
+# Made already (the mark comes last): nothing to wait for. Every Wine program
+# the tests start asks, so the answer is quick.
+[ -f "$WINEPREFIX/.pelorin-ready" ] && exit 0
 mkdir -p "$(dirname "$WINEPREFIX")"
 exec 9>"$WINEPREFIX.lock"
 flock 9
