@@ -1,7 +1,8 @@
 #!/bin/bash
-# wine-server.sh [start|stop]: starts the Wine server of the project's prefix (PELORIN_WINEARCH) to stay until
-# `wineserver -k`, with the system programs Wine starts beside it (services.exe,
-# plugplay.exe and the like), all detached from the caller's output. Otherwise
+# wine-server.sh [start|stop]. start, the default: starts the Wine server of the
+# project's prefix (PELORIN_WINEARCH) to stay until stop (`wineserver -k`), with
+# the system programs Wine starts beside it (services.exe, plugplay.exe and the
+# like), all detached from the caller's output. Otherwise
 # they keep the standard error of whichever program happened to start them:
 # under CTest a test's pipe, and CTest counts that test as running until the
 # server ends, which holds one of its parallel slots for the whole run.
