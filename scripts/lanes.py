@@ -243,11 +243,10 @@ class Run:
             os.remove(junit)
         command = ['ctest', '--preset', preset.name, '--parallel', str(preset.jobs or len(os.sched_getaffinity(0))),
                    '--output-junit', junit]
-        env = os.environ
+        # The test preset gives its tests their Wine prefix itself.
         if preset.wine:
-            env = wine_env(preset)
             command = [os.path.join(ROOT, 'scripts', 'virtual-display.sh'), *command]
-        status = run_into(['nice', '-n', str(niceness), *command], env, out)
+        status = run_into(['nice', '-n', str(niceness), *command], os.environ, out)
         tally = junit_tally(junit)
         if tally is None:
             out.write('=== %s: no test results (%s holds none)\n' % (preset.name, os.path.relpath(junit, ROOT)))
@@ -258,7 +257,7 @@ class Run:
 
 
 def wine_env(preset):
-    """The environment of a Wine preset's prefix, as its test preset gives it to the tests."""
+    """The environment of a Wine preset's prefix, as its test preset gives it to its tests, for making the prefix."""
     arch, folder = preset.wine
     env = dict(os.environ, PELORIN_WINEARCH=arch)
     if folder:
