@@ -35,11 +35,11 @@ VENDOR = 'pelorin/lanes'
 # The native lane gives way to the Wine lanes, whose window tests wait on what they see.
 NATIVE_NICENESS = 10
 
-# One test preset as the lanes see it: the build preset it runs, its Wine
-# prefix as (architecture, folder or None for the default one) or None for a
-# native preset, how many of its tests it runs at once if it says (else one a
-# core), and its lane settings.
-Preset = collections.namedtuple('Preset', 'name build wine jobs runs_32_bit in_place_without_32_bit')
+# One test preset as the lanes see it: the build preset it runs, its
+# environment, its Wine prefix as (architecture, folder or None for the default
+# one) or None for a native preset, how many of its tests it runs at once if it
+# says (else one a core), and its lane settings.
+Preset = collections.namedtuple('Preset', 'name build environment wine jobs runs_32_bit in_place_without_32_bit')
 Tally = collections.namedtuple('Tally', 'passed failed skipped')
 
 
@@ -75,7 +75,7 @@ def load_presets(path=os.path.join(ROOT, 'CMakePresets.json')):
         if 'PELORIN_WINEARCH' in environment:
             wine = (environment['PELORIN_WINEARCH'], environment.get('PELORIN_WINEPREFIX'))
         lanes = preset.get('vendor', {}).get(VENDOR, {})
-        presets[name] = Preset(name, builds[configure], wine, jobs, lanes.get('runs32BitCode', False),
+        presets[name] = Preset(name, builds[configure], environment, wine, jobs, lanes.get('runs32BitCode', False),
                                lanes.get('inPlaceWithout32BitCode'))
     return presets
 
@@ -90,7 +90,7 @@ def plan(presets, names, host_runs_32_bit):
     """The lanes, each a list of presets run one after another, and the
     presets skipped because the host runs no 32-bit code."""
     run, skipped = [], []
-    for name in names:
+    for name in dict.fromkeys(names):  # each once, in the order named
         preset = presets[name]
         if preset.runs_32_bit and not host_runs_32_bit:
             skipped.append(name)
@@ -199,13 +199,14 @@ class Run:
 
     def prefix(self, preset):
         """Makes the Wine prefix of a Wine preset, once: a future of whether it is there."""
-        arch, folder = preset.wine
-
         def work():
-            made = subprocess.run([os.path.join(ROOT, 'scripts', 'wine-prefix.sh')], env=wine_env(preset),
-                                  stdin=subprocess.DEVNULL, capture_output=True, text=True)
+            # In the environment its test preset gives its tests.
+            made = subprocess.run([os.path.join(ROOT, 'scripts', 'wine-prefix.sh')],
+                                  env=dict(os.environ, **preset.environment), stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True)
             if made.returncode != 0:
-                self.say('%s%s=== the %s Wine prefix of %s failed' % (made.stdout, made.stderr, arch, preset.name))
+                self.say('%s%s=== the %s Wine prefix of %s failed'
+                         % (made.stdout, made.stderr, preset.wine[0], preset.name))
             return made.returncode == 0
         return self.once(self.prefixes, preset.wine, work)
 
@@ -254,15 +255,6 @@ class Run:
         if status != 0:
             out.write('=== %s: ctest ended with status %d\n' % (preset.name, status))
         return tally, status == 0 and tally.failed == 0
-
-
-def wine_env(preset):
-    """The environment of a Wine preset's prefix, as its test preset gives it to its tests, for making the prefix."""
-    arch, folder = preset.wine
-    env = dict(os.environ, PELORIN_WINEARCH=arch)
-    if folder:
-        env['PELORIN_WINEPREFIX'] = folder
-    return env
 
 
 def run_into(command, env, out):

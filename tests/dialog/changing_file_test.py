@@ -81,7 +81,6 @@ class ChangingFile(WindowTestCase):
     def assert_shows_at_the_end(self, path, value):
         self.assertEqual(self.window.wait_for_fields(z_drive_name(path), patience=120), (z_drive_name(path), value))
         self.assertEqual(self.window.close(), 1)
-        self.window = None
 
     def test_cut_while_read(self):
         path = self.file(IN_CODE_PAGE)
@@ -127,7 +126,6 @@ class ChangingFile(WindowTestCase):
                     finally:
                         holder.end()
         self.assertEqual(self.window.close(), 1)
-        self.window = None
 
 
 if __name__ == '__main__':

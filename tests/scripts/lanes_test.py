@@ -94,6 +94,7 @@ class Plan(unittest.TestCase):
             (['windows'], False, [['windows-file-checks']], ['windows'], 32),
             (['windows-wow64'], False, [], ['windows-wow64'], 27),
             (['fuzz', 'windows'], True, [['fuzz'], ['windows']], [], 0),
+            (['host', 'host'], True, [['host']], [], 0),
         ]
         for names, host_runs_32_bit, planned, skipped, count in cases:
             with self.subTest(names=names, host_runs_32_bit=host_runs_32_bit):
