@@ -27,9 +27,8 @@ if [ ! -f "$file" ] || [ "$(stat -c %s "$file")" -ne $((1 << 30)) ]; then
     head -c $((1 << 30)) /dev/urandom >"$file"
 fi
 cat "$file" >/dev/null # into the page cache
-windows_file=$(./scripts/windows-name.sh "$file")
-pelorin=$(./scripts/windows-name.sh build/$preset/Pelorin.exe)
-without_pause=$(./scripts/windows-name.sh build/$preset/bench/Pelorin_without_pause.exe)
+names=$(./scripts/windows-name.sh "$file" build/$preset/Pelorin.exe build/$preset/bench/Pelorin_without_pause.exe)
+{ read -r windows_file; read -r pelorin; read -r without_pause; } <<<"$names"
 timer=build/$preset/bench/program_timer.exe
 
 # Median, min and max of a Linux command's wall time over the runs.

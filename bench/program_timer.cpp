@@ -6,23 +6,27 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv)
+int main()
 {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (argc < 3)
         return 2;
-    const int runs = std::atoi(argv[1]);
-    const std::string exe = argv[2];
-    const std::string tail = argc > 3 ? "\"" + std::string(argv[3]) + "\"" : "";
+    const int runs = static_cast<int>(std::wcstol(argv[1], nullptr, 10));
+    const std::wstring exe = argv[2];
+    const std::wstring tail = argc > 3 ? driver::Quoted(argv[3]) : L"";
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     std::vector<double> seconds;
-    std::string value;
+    std::wstring value;
     for (int run = 0; run < runs; ++run) {
         LARGE_INTEGER start, shown;
         QueryPerformanceCounter(&start);
@@ -35,13 +39,12 @@ int main(int argc, char** argv)
         QueryPerformanceCounter(&shown);
         seconds.push_back(static_cast<double>(shown.QuadPart - start.QuadPart) /
                           static_cast<double>(frequency.QuadPart));
-        PostMessageA(pelorin.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
-        if (pelorin.WaitForExit() != 1)
+        if (pelorin.Close() != 1)
             return 1;
     }
     std::vector<double> sorted = seconds;
     std::sort(sorted.begin(), sorted.end());
     std::printf("median %.3f min %.3f max %.3f runs %d value %s\n", sorted[sorted.size() / 2], sorted.front(),
-                sorted.back(), runs, value.c_str());
+                sorted.back(), runs, driver::Utf8(value).c_str());
     return 0;
 }

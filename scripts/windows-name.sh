@@ -1,10 +1,15 @@
 #!/bin/bash
-# windows-name.sh PATH: the Windows name that Wine gives a Linux path, in the
-# project's Wine prefix (scripts/wine-env.sh); it fails, saying so, when Wine's
-# winepath gives none.
+# windows-name.sh PATH...: the Windows name that Wine gives each Linux path, one
+# per line, in the project's Wine prefix (scripts/wine-env.sh), from one start
+# of Wine's winepath; it fails, saying so, when winepath gives no name for one.
 set -euo pipefail
-if ! name=$("$(dirname "$0")/wine-run.sh" winepath.exe -w "$(realpath -m "$1")" | tr -d '\r') || [ -z "$name" ]; then
-    echo "windows-name.sh: Wine's winepath could not give the Windows name of $1" >&2
+paths=()
+for path in "$@"; do
+    paths+=("$(realpath -m "$path")")
+done
+names=$("$(dirname "$0")/wine-run.sh" winepath.exe -w "${paths[@]}" | tr -d '\r') || names=
+if [ $# -eq 0 ] || [ "$(printf '%s\n' "$names" | grep -c .)" -ne $# ]; then
+    echo "windows-name.sh: Wine's winepath could not give the Windows name of $*" >&2
     exit 1
 fi
-printf '%s\n' "$name"
+printf '%s\n' "$names"

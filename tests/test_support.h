@@ -73,13 +73,7 @@ public:
     std::string File(const std::string& name, const std::vector<std::uint8_t>& bytes) const
     {
         std::string fullName = Path(name);
-        std::FILE* file = std::fopen(fullName.c_str(), "wb");
-        bool written = file != nullptr;
-        if (written && !bytes.empty())
-            written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        if (file != nullptr)
-            written = std::fclose(file) == 0 && written;
-        if (!written)
+        if (!Write(std::fopen(fullName.c_str(), "wb"), bytes))
             ADD_FAILURE() << "could not write the fixture file " << fullName;
         return fullName;
     }
@@ -95,8 +89,37 @@ public:
     {
         return path_.string();
     }
+#if defined(_WIN32)
+    // The same in UTF-16, for the tests that hand names over as the system keeps them.
+    std::wstring File(const std::wstring& name, const std::vector<std::uint8_t>& bytes) const
+    {
+        std::wstring fullName = Path(name);
+        if (!Write(_wfopen(fullName.c_str(), L"wb"), bytes))
+            ADD_FAILURE() << "could not write the fixture file " << fullName;
+        return fullName;
+    }
+    std::wstring Path(const std::wstring& name) const
+    {
+        return WideFolder() + L"\\" + name;
+    }
+    std::wstring WideFolder() const
+    {
+        return path_.wstring();
+    }
+#endif
 
 private:
+    // Writes the bytes and closes the file; false if any of it failed.
+    static bool Write(std::FILE* file, const std::vector<std::uint8_t>& bytes)
+    {
+        bool written = file != nullptr;
+        if (written && !bytes.empty())
+            written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (file != nullptr)
+            written = std::fclose(file) == 0 && written;
+        return written;
+    }
+
     std::filesystem::path path_; // of ASCII characters only
 };
 

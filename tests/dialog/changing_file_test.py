@@ -22,7 +22,7 @@ import tempfile
 import time
 import unittest
 
-from window_scripting import INVALID_NAME, PROBE, READ_FAILED, WINE_RUN, WindowTestCase, z_drive_name
+from window_scripting import INVALID_NAME, PROBE, READ_FAILED, WINE_RUN, WindowTestCase, windows_path
 
 SIZE = 4 << 30  # sparse: no disk space, and many seconds of reading
 IN_CODE_PAGE = 'download.iso'
@@ -66,63 +66,64 @@ class ChangingFile(WindowTestCase):
         self.folder.cleanup()
 
     def file(self, name, size=SIZE):
+        """A file of zeros: its Linux path and its Windows name."""
         path = os.path.join(self.folder.name, name)
         with open(path, 'wb') as f:
             f.truncate(size)
-        return path
+        return path, windows_path(path)
 
-    def start_reading(self, path):
-        self.start(z_drive_name(path))
+    def start_reading(self, path, name):
+        self.start(name)
         failure = self.window.wait_until_reading(path)
         self.assertIsNone(failure, failure)
         time.sleep(0.5)  # past the open, into the read
         self.assertFalse(self.window.shows(), 'the read ended before the change: the test needs a larger file')
 
-    def assert_shows_at_the_end(self, path, value):
-        self.assertEqual(self.window.wait_for_fields(z_drive_name(path), patience=120), (z_drive_name(path), value))
+    def assert_shows_at_the_end(self, name, value):
+        self.assertEqual(self.window.wait_for_fields(name, patience=120), (name, value))
         self.assertEqual(self.window.close(), 1)
 
     def test_cut_while_read(self):
-        path = self.file(IN_CODE_PAGE)
-        self.start_reading(path)
+        path, name = self.file(IN_CODE_PAGE)
+        self.start_reading(path, name)
         os.truncate(path, 1 << 20)
-        self.assert_shows_at_the_end(path, READ_FAILED)
+        self.assert_shows_at_the_end(name, READ_FAILED)
 
     def test_grown_while_read(self):
-        path = self.file(IN_CODE_PAGE)
-        self.start_reading(path)
+        path, name = self.file(IN_CODE_PAGE)
+        self.start_reading(path, name)
         with open(path, 'ab') as f:
             f.write(b'appended')
-        self.assert_shows_at_the_end(path, READ_FAILED)
+        self.assert_shows_at_the_end(name, READ_FAILED)
 
     def test_no_windows_program_can_write_it_while_read(self):
-        for name in (IN_CODE_PAGE, OUTSIDE_CODE_PAGE):
-            with self.subTest(name=name):
-                path = self.file(name)
+        for file_name in (IN_CODE_PAGE, OUTSIDE_CODE_PAGE):
+            with self.subTest(name=file_name):
+                path, name = self.file(file_name)
                 # Share modes hold between Windows programs only, so the writer is one.
-                writer = Holder('--try-writing', z_drive_name(path))
+                writer = Holder('--try-writing', name)
                 try:
                     self.assertEqual(writer.line(), 'ready')
-                    self.start_reading(path)
+                    self.start_reading(path, name)
                     writer.say('now')
                     self.assertEqual(writer.line(), 'sharing violation')
                     self.assertEqual(writer.line(), 'no', 'the read ended before the writer tried')
                 finally:
                     writer.end()
-                self.assert_shows_at_the_end(path, zeros_digest(SIZE))
+                self.assert_shows_at_the_end(name, zeros_digest(SIZE))
 
     def test_another_programs_writer_keeps_it_out_and_a_reader_does_not(self):
         self.start()
-        for name in (IN_CODE_PAGE, OUTSIDE_CODE_PAGE):
-            path = self.file(name, size=4096)
+        for file_name in (IN_CODE_PAGE, OUTSIDE_CODE_PAGE):
+            name = self.file(file_name, size=4096)[1]
             # A writer as a download manager keeps its file, shared with all; a reader sharing reading only.
             digest = hashlib.md5(bytes(4096)).hexdigest()
             for hold, value in (('--hold-writing', INVALID_NAME), ('--hold-reading', digest)):
-                with self.subTest(name=name, hold=hold):
-                    holder = Holder(hold, z_drive_name(path))
+                with self.subTest(name=file_name, hold=hold):
+                    holder = Holder(hold, name)
                     try:
                         self.assertEqual(holder.line(), 'held')
-                        self.assertEqual(self.window.fields('--type', z_drive_name(path)), (z_drive_name(path), value))
+                        self.assertEqual(self.window.fields('--type', name), (name, value))
                     finally:
                         holder.end()
         self.assertEqual(self.window.close(), 1)

@@ -13,6 +13,9 @@ using driver::Pelorin;
 
 namespace {
 
+const std::wstring kMatch = driver::Shown(PELORIN_UTF16_VALUES_MATCH);
+const std::wstring kDiffer = driver::Shown(PELORIN_UTF16_VALUES_DIFFER);
+
 enum class Icon { kInformation, kError, kUnknown };
 
 // Reads the pixels of a window from the screen.
@@ -97,8 +100,8 @@ Icon MessageBoxIcon(HWND box)
 }
 
 struct Outcome {
-    std::string text;
-    std::string caption;
+    std::wstring text;
+    std::wstring caption;
     Icon icon;
 };
 
@@ -108,41 +111,40 @@ Outcome PressCompare(const Pelorin& pelorin)
     pelorin.PostClick(IDC_COMPARE);
     HWND box = pelorin.WaitForOwnedDialog();
     if (box == nullptr)
-        return {"no message box", "", Icon::kUnknown};
+        return {L"no message box", L"", Icon::kUnknown};
     Sleep(300); // let it paint
-    Outcome outcome = {driver::WindowText(GetDlgItem(box, 0xFFFF)), driver::WindowText(box), MessageBoxIcon(box)};
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    pelorin.WaitUntilOwnedDialogsAreGone();
+    Outcome outcome = {driver::MessageText(box), driver::WindowText(box), MessageBoxIcon(box)};
+    pelorin.Dismiss(box, IDOK);
     return outcome;
 }
 
 TEST(Compare, OutcomesInTheMessageBox)
 {
     test_support::ScratchFolder folder("compare");
-    const std::string name = folder.File("abc.txt", test_support::Bytes("abc"));
-    const std::string digest = "900150983cd24fb0d6963f7d28e17f72";
+    const std::wstring name = folder.File(L"abc.txt", test_support::Bytes("abc"));
+    const std::wstring digest = L"900150983cd24fb0d6963f7d28e17f72";
     const struct {
         bool withFile;
-        std::string pasted;
+        std::wstring pasted;
         bool match;
         const char* what;
     } cases[] = {
-        {false, "", true, "both empty"},
+        {false, L"", true, "both empty"},
         {false, digest, false, "value empty"},
         {true, digest, true, "same digest"},
-        {true, "900150983CD24FB0D6963F7D28E17F72", true, "capitals are lowered by the field"},
-        {true, "900150983cd24fb0", false, "prefix"},
-        {true, " 900150983cd24fb0d6963f7d28e17f7", false, "leading blank"},
-        {true, "900150983cd24fb0d6963f7d28e17f7 ", false, "trailing blank"},
-        {true, "", false, "reference empty"},
+        {true, L"900150983CD24FB0D6963F7D28E17F72", true, "capitals are lowered by the field"},
+        {true, L"900150983cd24fb0", false, "prefix"},
+        {true, L" 900150983cd24fb0d6963f7d28e17f7", false, "leading blank"},
+        {true, L"900150983cd24fb0d6963f7d28e17f7 ", false, "trailing blank"},
+        {true, L"", false, "reference empty"},
     };
     for (const auto& c : cases) {
         Pelorin pelorin;
-        ASSERT_TRUE(pelorin.Start(c.withFile ? name : ""));
+        ASSERT_TRUE(pelorin.Start(c.withFile ? name : L""));
         pelorin.Paste(IDC_REFERENCE, c.pasted);
         const Outcome outcome = PressCompare(pelorin);
-        EXPECT_EQ(outcome.text, c.match ? PELORIN_TEXT_VALUES_MATCH : PELORIN_TEXT_VALUES_DIFFER) << c.what;
-        EXPECT_EQ(outcome.caption, "") << c.what;
+        EXPECT_EQ(outcome.text, c.match ? kMatch : kDiffer) << c.what;
+        EXPECT_EQ(outcome.caption, L"") << c.what;
         EXPECT_EQ(outcome.icon, c.match ? Icon::kInformation : Icon::kError) << c.what;
         EXPECT_EQ(pelorin.Close(), 1u);
     }
@@ -151,39 +153,40 @@ TEST(Compare, OutcomesInTheMessageBox)
 TEST(Compare, InvalidNameAgainstADigestDiffersAndEditingClearsTheValue)
 {
     test_support::ScratchFolder folder("compare-invalid");
-    const std::string name = folder.File("abc.txt", test_support::Bytes("abc"));
+    const std::wstring name = folder.File(L"abc.txt", test_support::Bytes("abc"));
     Pelorin pelorin;
-    ASSERT_TRUE(pelorin.Start(folder.Path("missing")));
-    ASSERT_EQ(pelorin.Text(IDC_MD5_VALUE), PELORIN_TEXT_INVALID_FILE_NAME);
-    pelorin.Paste(IDC_REFERENCE, "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(PressCompare(pelorin).text, PELORIN_TEXT_VALUES_DIFFER);
+    ASSERT_TRUE(pelorin.Start(folder.Path(L"missing")));
+    ASSERT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::Shown(PELORIN_UTF16_INVALID_FILE_NAME));
+    pelorin.Paste(IDC_REFERENCE, L"900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(PressCompare(pelorin).text, kDiffer);
 
     pelorin.SetText(IDC_FILE_NAME, name);
     pelorin.Click(IDC_CALCULATE);
-    EXPECT_EQ(PressCompare(pelorin).text, PELORIN_TEXT_VALUES_MATCH);
+    EXPECT_EQ(PressCompare(pelorin).text, kMatch);
     // Editing the name clears the value, so the comparison is against an empty value.
-    pelorin.SetText(IDC_FILE_NAME, name + " ");
-    EXPECT_EQ(PressCompare(pelorin).text, PELORIN_TEXT_VALUES_DIFFER);
-    EXPECT_EQ(pelorin.Text(IDC_REFERENCE), "900150983cd24fb0d6963f7d28e17f72") << "no command writes the reference";
+    pelorin.SetText(IDC_FILE_NAME, name + L" ");
+    EXPECT_EQ(PressCompare(pelorin).text, kDiffer);
+    EXPECT_EQ(pelorin.Text(IDC_REFERENCE), L"900150983cd24fb0d6963f7d28e17f72") << "no command writes the reference";
 }
 
 TEST(Compare, ReferenceFieldKeeps32LowerCaseCharacters)
 {
     Pelorin pelorin;
-    ASSERT_TRUE(pelorin.Start(""));
-    pelorin.Paste(IDC_REFERENCE, "ABCDEF0123456789ABCDEF0123456789XYZ");
-    EXPECT_EQ(pelorin.Text(IDC_REFERENCE), "abcdef0123456789abcdef0123456789") << "pasted";
+    ASSERT_TRUE(pelorin.Start(L""));
+    pelorin.Paste(IDC_REFERENCE, L"ABCDEF0123456789ABCDEF0123456789XYZ");
+    EXPECT_EQ(pelorin.Text(IDC_REFERENCE), L"abcdef0123456789abcdef0123456789") << "pasted";
 
-    pelorin.SetText(IDC_REFERENCE, "");
+    pelorin.SetText(IDC_REFERENCE, L"");
     driver::BringToFront(pelorin.Dialog());
     ASSERT_TRUE(pelorin.TabTo(IDC_REFERENCE));
-    driver::TypeText("D41D8CD98F00B204E9800998ECF8427E!");
-    EXPECT_EQ(pelorin.AwaitText(IDC_REFERENCE, "d41d8cd98f00b204e9800998ecf8427e"), "d41d8cd98f00b204e9800998ecf8427e")
+    driver::TypeText(L"D41D8CD98F00B204E9800998ECF8427E!");
+    EXPECT_EQ(pelorin.AwaitText(IDC_REFERENCE, L"d41d8cd98f00b204e9800998ecf8427e"),
+              L"d41d8cd98f00b204e9800998ecf8427e")
         << "typed";
 
     // Alt+C presses Compare.
     driver::PressChord(VK_MENU, 'C');
-    EXPECT_EQ(pelorin.AnswerMessageBox(), PELORIN_TEXT_VALUES_DIFFER);
+    EXPECT_EQ(pelorin.AnswerMessageBox(), kDiffer);
     EXPECT_EQ(pelorin.Close(), 1u);
 }
 

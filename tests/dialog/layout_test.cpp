@@ -15,34 +15,35 @@ namespace {
 struct ControlLayout {
     int id;
     const char* className;
-    const char* text;             // nullptr for pictures
+    const wchar_t* text;          // nullptr for pictures
     int left, top, width, height; // dialog units
     DWORD style;                  // besides WS_CHILD and WS_VISIBLE
 };
 
 const ControlLayout kControls[] = {
-    {IDOK, "Button", "\xCD\xCB\xB3\xF6(&X)", 270, 82, 50, 17, BS_DEFPUSHBUTTON | WS_TABSTOP},
-    {IDC_CALCULATE, "Button", "\xBC\xC6\xCB\xE3(&A)", 270, 38, 50, 17, BS_PUSHBUTTON | WS_TABSTOP},
-    {IDC_MD5_VALUE, "Edit", "", 8, 47, 251, 12, ES_READONLY | ES_LOWERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-    {IDC_FILE_NAME, "Edit", "", 8, 15, 231, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-    {IDC_BROWSE, "Button", "...", 242, 15, 17, 12, BS_PUSHBUTTON | WS_TABSTOP},
-    {-1, "Button", "\xCE\xC4\xBC\xFE\xC3\xFB(\xD6\xA7\xB3\xD6\xCE\xC4\xBC\xFE\xCD\xCF\xB7\xC5)", 2, 2, 263, 32,
-     BS_GROUPBOX},
-    {-1, "Button", "MD5 \xD0\xA3\xD1\xE9\xD6\xB5", 2, 35, 263, 32, BS_GROUPBOX},
+    {IDOK, "Button", L"\u9000\u51FA(&X)", 270, 82, 50, 17, BS_DEFPUSHBUTTON | WS_TABSTOP},       // 退出
+    {IDC_CALCULATE, "Button", L"\u8BA1\u7B97(&A)", 270, 38, 50, 17, BS_PUSHBUTTON | WS_TABSTOP}, // 计算
+    {IDC_MD5_VALUE, "Edit", L"", 8, 47, 251, 12, ES_READONLY | ES_LOWERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {IDC_FILE_NAME, "Edit", L"", 8, 15, 231, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {IDC_BROWSE, "Button", L"...", 242, 15, 17, 12, BS_PUSHBUTTON | WS_TABSTOP},
+    // 文件名(支持文件拖放)
+    {-1, "Button", L"\u6587\u4EF6\u540D(\u652F\u6301\u6587\u4EF6\u62D6\u653E)", 2, 2, 263, 32, BS_GROUPBOX},
+    {-1, "Button", L"MD5 \u6821\u9A8C\u503C", 2, 35, 263, 32, BS_GROUPBOX}, // MD5 校验值
     {-1, "Static", nullptr, 268, 11, 11, 10, SS_BITMAP},
     {-1, "Static", nullptr, 282, 11, 11, 10, SS_BITMAP},
     {-1, "Static", nullptr, 308, 11, 11, 10, SS_BITMAP},
     {-1, "Static", nullptr, 295, 6, 11, 10, SS_BITMAP},
-    {IDC_REFERENCE, "Edit", "", 8, 80, 251, 12, ES_LOWERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-    {-1, "Button", "\xC7\xEB\xCA\xE4\xC8\xEB\xD2\xBB\xB8\xF6\xB2\xCE\xD5\xD5\xD6\xB5", 2, 68, 263, 32, BS_GROUPBOX},
-    {IDC_COMPARE, "Button", "\xB1\xC8\xBD\xCF(&C)", 270, 60, 50, 17, BS_PUSHBUTTON | WS_TABSTOP},
+    {IDC_REFERENCE, "Edit", L"", 8, 80, 251, 12, ES_LOWERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {-1, "Button", L"\u8BF7\u8F93\u5165\u4E00\u4E2A\u53C2\u7167\u503C", 2, 68, 263, 32,
+     BS_GROUPBOX}, // 请输入一个参照值
+    {IDC_COMPARE, "Button", L"\u6BD4\u8F83(&C)", 270, 60, 50, 17, BS_PUSHBUTTON | WS_TABSTOP}, // 比较
 };
 
 // Converts dialog units to pixels with a dialog of the same template, made here.
 class DialogUnits {
 public:
     DialogUnits()
-        : module_(LoadLibraryExA(driver::PelorinPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)),
+        : module_(LoadLibraryExW(driver::PelorinPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)),
           dialog_(CreateDialogParamA(module_, MAKEINTRESOURCEA(IDD_MAIN), nullptr, Ignore, 0))
     {
     }
@@ -79,7 +80,7 @@ RECT ClientRectOf(HWND child, HWND dialog)
 TEST(Layout, WindowCaptionStylesAndFont)
 {
     Pelorin pelorin;
-    ASSERT_TRUE(pelorin.Start(""));
+    ASSERT_TRUE(pelorin.Start(L""));
     HWND dialog = pelorin.Dialog();
     EXPECT_EQ(driver::WindowText(dialog), driver::kCaption);
 
@@ -117,7 +118,7 @@ TEST(Layout, ControlsInTemplateOrder)
     DialogUnits units;
     ASSERT_TRUE(units.Ready());
     Pelorin pelorin;
-    ASSERT_TRUE(pelorin.Start(""));
+    ASSERT_TRUE(pelorin.Start(L""));
     // Unicode windows all: on Windows an ANSI edit control keeps its text in
     // code page 936 (checksum.h, on names). Wine's edit control keeps UTF-16
     // either way, so here only the kind shows.
@@ -125,7 +126,7 @@ TEST(Layout, ControlsInTemplateOrder)
     HWND child = GetWindow(pelorin.Dialog(), GW_CHILD);
     for (const ControlLayout& wanted : kControls) {
         ASSERT_NE(child, nullptr);
-        const std::string what = wanted.text ? wanted.text : "picture";
+        const std::wstring what = wanted.text ? wanted.text : L"picture";
         EXPECT_TRUE(IsWindowUnicode(child)) << what;
         char className[32] = {};
         GetClassNameA(child, className, sizeof className);
@@ -164,7 +165,7 @@ TEST(Layout, ControlsInTemplateOrder)
 TEST(Layout, TabOrderAndEscape)
 {
     Pelorin pelorin;
-    ASSERT_TRUE(pelorin.Start(""));
+    ASSERT_TRUE(pelorin.Start(L""));
     driver::BringToFront(pelorin.Dialog());
     ASSERT_EQ(pelorin.FocusedWindow(), pelorin.Control(IDOK));
     for (int id : {IDC_CALCULATE, IDC_MD5_VALUE, IDC_FILE_NAME, IDC_BROWSE, IDC_REFERENCE, IDC_COMPARE, IDOK}) {
@@ -181,13 +182,13 @@ TEST(Layout, ExitButtonAndCloseBoxEndWithCodeOne)
 {
     {
         Pelorin pelorin;
-        ASSERT_TRUE(pelorin.Start(""));
+        ASSERT_TRUE(pelorin.Start(L""));
         pelorin.PostClick(IDOK);
         EXPECT_EQ(pelorin.WaitForExit(), 1u) << "Exit button";
     }
     {
         Pelorin pelorin;
-        ASSERT_TRUE(pelorin.Start(""));
+        ASSERT_TRUE(pelorin.Start(L""));
         EXPECT_EQ(pelorin.Close(), 1u) << "close box";
     }
 }

@@ -81,8 +81,8 @@ TEST(LongRun, FileOver4GiB)
 {
     // A sparse file: 4 GiB + 506 zero bytes, then "Pelorin".
     test_support::ScratchFolder folder("window-large");
-    const std::string name = folder.Path("sparse.bin");
-    HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const std::wstring name = folder.Path(L"sparse.bin");
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     LARGE_INTEGER end;
     end.QuadPart = (LONGLONG(1) << 32) + 506;
@@ -94,21 +94,21 @@ TEST(LongRun, FileOver4GiB)
 
     Pelorin pelorin;
     ASSERT_TRUE(pelorin.Start(driver::Quoted(name), driver::PelorinPath(), 600000));
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), "f7d141bfea2eede34adb5c8be51faa40"); // md5sum's
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), L"f7d141bfea2eede34adb5c8be51faa40"); // md5sum's
     EXPECT_EQ(pelorin.Close(), 1u);
 }
 
 TEST(LongRun, AThousandDigestsAndComparisonsInOneWindow)
 {
     test_support::ScratchFolder folder("endurance");
-    std::vector<std::string> names;
-    std::vector<std::string> digests;
+    std::vector<std::wstring> names;
+    std::vector<std::wstring> digests;
     for (std::size_t size : {0u, 1u, 513u, 4096u, 70000u, 1u << 20}) {
-        names.push_back(folder.File("file-" + std::to_string(size), test_support::LcgMessage(size)));
+        names.push_back(folder.File(L"file-" + std::to_wstring(size), test_support::LcgMessage(size)));
         digests.push_back(driver::OracleFileDigest(names.back()));
     }
     Pelorin pelorin;
-    ASSERT_TRUE(pelorin.Start(""));
+    ASSERT_TRUE(pelorin.Start(L""));
     ResourceCounts warm = {};
     const int kRounds = 1000;
     int wrong = 0;
@@ -123,9 +123,10 @@ TEST(LongRun, AThousandDigestsAndComparisonsInOneWindow)
         pelorin.Paste(IDC_REFERENCE, round % 2 ? digests[which] : digests[(which + 1) % names.size()]);
         pelorin.PostClick(IDC_COMPARE);
         const bool match = round % 2 || digests[which] == digests[(which + 1) % names.size()];
-        if (pelorin.AnswerMessageBox() != (match ? PELORIN_TEXT_VALUES_MATCH : PELORIN_TEXT_VALUES_DIFFER))
+        if (pelorin.AnswerMessageBox() !=
+            driver::Shown(match ? PELORIN_UTF16_VALUES_MATCH : PELORIN_UTF16_VALUES_DIFFER))
             ++wrong;
-        pelorin.SetText(IDC_REFERENCE, "");
+        pelorin.SetText(IDC_REFERENCE, L"");
         if (round == 49)
             warm = CountsOf(pelorin);
     }

@@ -16,7 +16,7 @@ import os
 import tempfile
 import unittest
 
-from window_scripting import INVALID_NAME, WindowTestCase, drop, z_drive_name
+from window_scripting import INVALID_NAME, WindowTestCase, drop, windows_names
 
 
 # Each name and a look-alike that code page 936's best fit makes of it.
@@ -36,7 +36,7 @@ class Names(WindowTestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory(prefix='pelorin-names-')
-        cls.expected = []  # (Linux path, digest shown)
+        expected = []  # (Linux path, digest shown)
         names = [n for pair in LOOK_ALIKES for n in pair] + NO_CODE_PAGE_FORM + IN_CODE_PAGE + ['x-y.txt']
         for name in names:
             content = ('the file named %s' % name).encode()
@@ -44,8 +44,11 @@ class Names(WindowTestCase):
             with open(path, 'wb') as f:
                 f.write(content)
             if name != 'x-y.txt':
-                cls.expected.append((path, hashlib.md5(content).hexdigest()))
-        cls.expected.append((os.path.join(cls.folder.name, MISSING), INVALID_NAME))
+                expected.append((path, hashlib.md5(content).hexdigest()))
+        expected.append((os.path.join(cls.folder.name, MISSING), INVALID_NAME))
+        # (Linux path, its Windows name, digest shown)
+        cls.expected = [(path, name, value)
+                        for (path, value), name in zip(expected, windows_names(*(path for path, _ in expected)))]
 
     @classmethod
     def tearDownClass(cls):
@@ -53,16 +56,16 @@ class Names(WindowTestCase):
 
     def check_action(self, *action):
         window = self.start()
-        for path, value in self.expected:
+        for path, name, value in self.expected:
             with self.subTest(name=os.path.basename(path)):
-                self.assertEqual(window.fields(*action, z_drive_name(path)), (z_drive_name(path), value))
+                self.assertEqual(window.fields(*action, name), (name, value))
         self.assertEqual(window.close(), 1)
 
     def test_command_line(self):
-        for path, value in self.expected:
+        for path, name, value in self.expected:
             with self.subTest(name=os.path.basename(path)):
-                window = self.start(z_drive_name(path))
-                self.assertEqual(window.wait_for_fields(z_drive_name(path)), (z_drive_name(path), value))
+                window = self.start(name)
+                self.assertEqual(window.wait_for_fields(name), (name, value))
                 self.assertEqual(window.close(), 1)
 
     def test_pasted(self):
@@ -76,12 +79,12 @@ class Names(WindowTestCase):
 
     def test_drop(self):
         window = self.start()
-        for path, value in self.expected:
+        for path, name, value in self.expected:
             if value == INVALID_NAME:
                 continue  # only files that exist can be dropped
             with self.subTest(name=os.path.basename(path)):
                 self.assertEqual(drop(path), 0)
-                self.assertEqual(window.wait_for_fields(z_drive_name(path)), (z_drive_name(path), value))
+                self.assertEqual(window.wait_for_fields(name), (name, value))
         self.assertEqual(window.close(), 1)
 
 

@@ -17,7 +17,7 @@ import tempfile
 import time
 import unittest
 
-from window_scripting import PELORIN, PROBE, ROOT, WINE_RUN, drop, in_wine_env, wine_env, z_drive_name
+from window_scripting import PELORIN, PROBE, ROOT, WINE_RUN, drop, in_wine_env, wine_env, windows_names
 
 
 WRITE_FLAGS = re.compile(r'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND')
@@ -84,9 +84,8 @@ class NoWrites(unittest.TestCase):
             with open(os.path.join(files, name), 'wb') as f:
                 f.write(content)
         before = sorted(os.listdir(files))
-
-        def dos(name):
-            return z_drive_name(os.path.join(files, name))
+        # Their Windows names, asked before the traced server starts.
+        dos = dict(zip(before, windows_names(*(os.path.join(files, name) for name in before))))
 
         # A fresh Wine server under strace. Pelorin itself is not traced: under ptrace
         # its start can stall, and its file requests reach the server anyway.
@@ -102,14 +101,14 @@ class NoWrites(unittest.TestCase):
         time.sleep(1)
         pelorin = None
         try:
-            pelorin = subprocess.Popen([WINE_RUN, PELORIN, dos('cmdline.txt')],
+            pelorin = subprocess.Popen([WINE_RUN, PELORIN, dos['cmdline.txt']],
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             probe = lambda *args: subprocess.run([WINE_RUN, PROBE, *args], stdin=subprocess.DEVNULL,
                                                  capture_output=True, timeout=60)
             time.sleep(3)  # let Pelorin bring up Wine's desktop before another program starts
             self.assertIn(b'cmdline.txt', probe().stdout)
-            self.assertIn(b'typed.txt', probe('--type', dos('typed.txt')).stdout)
-            self.assertIn(b'browsed.txt', probe('--browse', dos('browsed.txt')).stdout)
+            self.assertIn(b'typed.txt', probe('--type', dos['typed.txt']).stdout)
+            self.assertIn(b'browsed.txt', probe('--browse', dos['browsed.txt']).stdout)
             self.assertEqual(drop(os.path.join(files, 'dropped.txt')), 0)
             self.assertTrue(probe('--compare', '0123').stdout)
             probe('--close')

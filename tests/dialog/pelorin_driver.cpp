@@ -6,14 +6,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <vector>
 
 namespace driver {
 
 namespace {
 
+const int kFileNameCombo = 0x47C; // the file-open dialog's file-name box
+const int kMessageText = 0xFFFF;  // a message box's text
+
 struct WindowSearch {
-    DWORD processId;
-    HWND owner; // nullptr: the unowned main window
+    DWORD processId; // 0: any process
+    HWND owner;      // nullptr: Pelorin's main window, known by its caption
     HWND found;
 };
 
@@ -22,12 +27,16 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM lParam)
     WindowSearch* search = reinterpret_cast<WindowSearch*>(lParam);
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
-    char className[64] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (processId == search->processId && std::strcmp(className, "#32770") == 0 && IsWindowVisible(window) &&
-        GetWindow(window, GW_OWNER) == search->owner) {
-        search->found = window;
-        return FALSE;
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    if ((search->processId == 0 || processId == search->processId) && std::wcscmp(className, L"#32770") == 0 &&
+        IsWindowVisible(window) && GetWindow(window, GW_OWNER) == search->owner) {
+        wchar_t caption[64] = {};
+        GetWindowTextW(window, caption, 64);
+        if (search->owner != nullptr || std::wcscmp(caption, kCaption) == 0) {
+            search->found = window;
+            return FALSE;
+        }
     }
     return TRUE;
 }
@@ -37,6 +46,13 @@ HWND FindDialog(DWORD processId, HWND owner)
     WindowSearch search = {processId, owner, nullptr};
     EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD patience = kPatience)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, patience, &result);
+    return static_cast<LRESULT>(result);
 }
 
 void SendKey(WORD key, bool up)
@@ -56,25 +72,25 @@ void Settle()
 
 } // namespace
 
-std::string PelorinPath()
+std::wstring PelorinPath()
 {
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string folder(self);
-    folder.erase(folder.find_last_of('\\'));
-    char full[MAX_PATH] = {};
-    GetFullPathNameA((folder + "\\..\\Pelorin.exe").c_str(), sizeof full, full, nullptr);
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring folder(self);
+    folder.erase(folder.find_last_of(L'\\'));
+    wchar_t full[MAX_PATH] = {};
+    GetFullPathNameW((folder + L"\\..\\Pelorin.exe").c_str(), MAX_PATH, full, nullptr);
     return full;
 }
 
-std::string OracleFileDigest(const std::string& name)
+std::wstring OracleFileDigest(const std::wstring& name)
 {
-    std::string result = "oracle failed";
-    HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::wstring result = L"oracle failed";
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     HCRYPTPROV provider = 0;
     HCRYPTHASH hash = 0;
     if (file != INVALID_HANDLE_VALUE &&
-        CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) &&
+        CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) &&
         CryptCreateHash(provider, CALG_MD5, 0, 0, &hash)) {
         static BYTE chunk[1 << 16];
         DWORD n = 0;
@@ -83,10 +99,12 @@ std::string OracleFileDigest(const std::string& name)
         BYTE digest[16];
         DWORD length = sizeof digest;
         if (CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0)) {
-            char text[33];
-            for (int i = 0; i < 16; ++i)
-                std::sprintf(text + 2 * i, "%02x", digest[i]);
-            result = text;
+            static const wchar_t kDigits[] = L"0123456789abcdef";
+            result.clear();
+            for (BYTE byte : digest) {
+                result += kDigits[byte >> 4];
+                result += kDigits[byte & 15];
+            }
         }
     }
     if (hash)
@@ -98,65 +116,103 @@ std::string OracleFileDigest(const std::string& name)
     return result;
 }
 
+std::string Utf8(const std::wstring& text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::vector<char> utf8(static_cast<std::size_t>(size > 0 ? size : 1));
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), size, nullptr, nullptr);
+    return utf8.data();
+}
+
+HWND FindPelorinWindow()
+{
+    return FindDialog(0, nullptr);
+}
+
 Pelorin::~Pelorin()
 {
-    if (info_.hProcess != nullptr) {
-        if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(info_.hProcess, 99);
-            WaitForSingleObject(info_.hProcess, kPatience);
-        }
-        CloseHandle(info_.hProcess);
-        CloseHandle(info_.hThread);
+    if (process_ == nullptr)
+        return;
+    if (started_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_, 99);
+        WaitForSingleObject(process_, kPatience);
     }
+    CloseHandle(process_);
 }
 
-bool Pelorin::Start(const std::string& tail, const std::string& path, DWORD patience)
+bool Pelorin::Start(const std::wstring& tail, const std::wstring& path, DWORD patience)
 {
-    std::string commandLine = "\"" + path + "\"";
+    std::wstring commandLine = Quoted(path);
     if (!tail.empty())
-        commandLine += " " + tail;
-    return StartCommandLine(commandLine, "", patience);
+        commandLine += L" " + tail;
+    return StartCommandLine(commandLine, L"", patience);
 }
 
-bool Pelorin::StartCommandLine(const std::string& commandLine, const std::string& folder, DWORD patience)
+bool Pelorin::StartCommandLine(const std::wstring& commandLine, const std::wstring& folder, DWORD patience)
 {
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    STARTUPINFOA startup = {};
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info_))
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
         return false;
+    CloseHandle(info.hThread);
+    process_ = info.hProcess;
+    processId_ = info.dwProcessId;
+    started_ = true;
+    return WaitForMainWindow(patience);
+}
+
+bool Pelorin::Attach(DWORD patience)
+{
+    if (!WaitForMainWindow(patience))
+        return false;
+    process_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId_);
+    return true;
+}
+
+// Started here, the window of that process; attached, any Pelorin's.
+bool Pelorin::WaitForMainWindow(DWORD patience)
+{
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < patience) {
-        dialog_ = FindDialog(info_.dwProcessId, nullptr);
-        if (dialog_ != nullptr)
+    do {
+        dialog_ = FindDialog(processId_, nullptr);
+        if (dialog_ != nullptr) {
+            threadId_ = GetWindowThreadProcessId(dialog_, &processId_);
             return true;
-        if (WaitForSingleObject(info_.hProcess, 20) == WAIT_OBJECT_0)
-            return false;
-    }
+        }
+        if (process_ == nullptr)
+            Sleep(20);
+        else if (WaitForSingleObject(process_, 20) == WAIT_OBJECT_0)
+            return false; // ended without a window
+    } while (GetTickCount() - start < patience);
     return false;
 }
 
-std::string WindowText(HWND window)
+std::wstring WindowText(HWND window)
 {
-    // The longest name a field can be given, each character up to two bytes.
-    std::vector<char> text(2 * 32768);
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                        kPatience, &ignored);
+    // The longest name a field can be given.
+    std::vector<wchar_t> text(32768);
+    Send(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
     return text.data();
 }
 
-std::string Pelorin::Text(int id) const
+std::wstring MessageText(HWND box)
+{
+    return WindowText(GetDlgItem(box, kMessageText));
+}
+
+std::wstring Pelorin::Text(int id) const
 {
     return WindowText(Control(id));
 }
 
-std::string Pelorin::AwaitText(int id, const std::string& expected, DWORD patience) const
+std::wstring Pelorin::AwaitText(int id, const std::wstring& expected, DWORD patience) const
 {
     const DWORD started = GetTickCount();
-    std::string text = Text(id);
+    std::wstring text = Text(id);
     while (text != expected && GetTickCount() - started < patience) {
         Sleep(50);
         text = Text(id);
@@ -164,7 +220,12 @@ std::string Pelorin::AwaitText(int id, const std::string& expected, DWORD patien
     return text;
 }
 
-void Pelorin::SetText(int id, const std::string& text) const
+void Pelorin::SetText(int id, const std::wstring& text) const
+{
+    Send(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void Pelorin::SetTextInCodePage(int id, const std::string& text) const
 {
     DWORD_PTR ignored = 0;
     SendMessageTimeoutA(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, kPatience,
@@ -173,34 +234,38 @@ void Pelorin::SetText(int id, const std::string& text) const
 
 void Pelorin::Click(int id) const
 {
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(Control(id), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 10 * kPatience, &ignored);
+    // A digest of a large file takes its time.
+    Send(Control(id), BM_CLICK, 0, 0, 10 * kPatience);
 }
 
 void Pelorin::PostClick(int id) const
 {
-    PostMessageA(Control(id), BM_CLICK, 0, 0);
+    PostMessageW(Control(id), BM_CLICK, 0, 0);
 }
 
-void Pelorin::Paste(int id, const std::string& text) const
+bool Pelorin::Paste(int id, const std::wstring& text) const
 {
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+    const std::size_t size = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(GlobalLock(memory), text.c_str(), size);
     GlobalUnlock(memory);
-    if (OpenClipboard(nullptr)) {
-        EmptyClipboard();
-        SetClipboardData(CF_TEXT, memory);
-        CloseClipboard();
+    if (!OpenClipboard(nullptr)) {
+        GlobalFree(memory);
+        return false;
     }
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(Control(id), WM_PASTE, 0, 0, SMTO_ABORTIFHUNG, kPatience, &ignored);
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+    Send(Control(id), EM_SETSEL, 0, -1);
+    Send(Control(id), WM_PASTE, 0, 0);
+    return true;
 }
 
 HWND Pelorin::WaitForOwnedDialog(DWORD milliseconds) const
 {
     const DWORD start = GetTickCount();
     do {
-        HWND box = FindDialog(info_.dwProcessId, dialog_);
+        HWND box = FindDialog(processId_, dialog_);
         if (box != nullptr)
             return box;
         Sleep(20);
@@ -212,43 +277,45 @@ bool Pelorin::WaitUntilOwnedDialogsAreGone(DWORD milliseconds) const
 {
     const DWORD start = GetTickCount();
     do {
-        if (FindDialog(info_.dwProcessId, dialog_) == nullptr)
+        if (FindDialog(processId_, dialog_) == nullptr)
             return true;
         Sleep(20);
     } while (GetTickCount() - start < milliseconds);
     return false;
 }
 
-bool Pelorin::ChooseInOpenDialog(const std::string& name, const std::string& folder) const
+bool Pelorin::Dismiss(HWND box, int button) const
+{
+    PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
+    return WaitUntilOwnedDialogsAreGone();
+}
+
+bool Pelorin::ChooseInOpenDialog(const std::wstring& name, const std::wstring& folder) const
 {
     PostClick(IDC_BROWSE);
     HWND open = WaitForOwnedDialog();
     if (open == nullptr)
         return false;
-    HWND fileName = GetDlgItem(open, 0x47C);
+    HWND fileName = GetDlgItem(open, kFileNameCombo);
     if (!folder.empty()) {
         // OK on a folder's name goes into it; the dialog stays.
-        SendMessageA(fileName, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
-        SendMessageA(open, WM_COMMAND, IDOK, 0);
+        Send(fileName, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+        Send(open, WM_COMMAND, IDOK, 0);
     }
-    if (name.empty()) {
-        PostMessageA(open, WM_COMMAND, IDCANCEL, 0);
-    } else {
-        SendMessageA(fileName, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-        PostMessageA(open, WM_COMMAND, IDOK, 0);
-    }
-    return WaitUntilOwnedDialogsAreGone();
+    if (name.empty())
+        return Dismiss(open, IDCANCEL);
+    Send(fileName, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    return Dismiss(open, IDOK);
 }
 
-std::string Pelorin::AnswerMessageBox() const
+std::wstring Pelorin::AnswerMessageBox() const
 {
     HWND box = WaitForOwnedDialog();
     if (box == nullptr)
-        return "no message box";
-    const std::string text = WindowText(GetDlgItem(box, 0xFFFF));
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    if (!WaitUntilOwnedDialogsAreGone())
-        return "message box stays open";
+        return L"no message box";
+    const std::wstring text = MessageText(box);
+    if (!Dismiss(box, IDOK))
+        return L"message box stays open";
     return text;
 }
 
@@ -256,7 +323,7 @@ HWND Pelorin::FocusedWindow() const
 {
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
-    GetGUIThreadInfo(info_.dwThreadId, &info);
+    GetGUIThreadInfo(threadId_, &info);
     return info.hwndFocus;
 }
 
@@ -269,16 +336,16 @@ bool Pelorin::TabTo(int id) const
 
 DWORD Pelorin::WaitForExit(DWORD milliseconds) const
 {
-    WaitForSingleObject(info_.hProcess, milliseconds);
     DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(info_.hProcess, &code);
+    if (process_ != nullptr && WaitForSingleObject(process_, milliseconds) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process_, &code);
     return code;
 }
 
-DWORD Pelorin::Close() const
+DWORD Pelorin::Close(DWORD milliseconds) const
 {
-    PostMessageA(dialog_, WM_SYSCOMMAND, SC_CLOSE, 0);
-    return WaitForExit();
+    PostMessageW(dialog_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return WaitForExit(milliseconds);
 }
 
 void BringToFront(HWND window)
@@ -303,10 +370,10 @@ void PressChord(WORD modifier, WORD key)
     Settle();
 }
 
-void TypeText(const std::string& text)
+void TypeText(const std::wstring& text)
 {
-    for (char c : text) {
-        const SHORT scan = VkKeyScanA(c);
+    for (wchar_t c : text) {
+        const SHORT scan = VkKeyScanW(c);
         const bool shift = (scan & 0x100) != 0;
         if (shift)
             SendKey(VK_SHIFT, false);

@@ -1,24 +1,41 @@
-// Starts the real Pelorin.exe and drives it from outside, as a user would:
-// its window is found by caption, read and written with window messages,
-// and typed into with real keystrokes.
+// Drives the real Pelorin.exe from outside, as a user would: its window is
+// found by caption, read and written with window messages and typed into with
+// real keystrokes. Texts go in and out in UTF-16, as the system keeps names:
+// an ANSI driver would hand over the code page 936 copy and hide what a name
+// that code page lacks does.
 #ifndef PELORIN_TESTS_DIALOG_PELORIN_DRIVER_H
 #define PELORIN_TESTS_DIALOG_PELORIN_DRIVER_H
 
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 namespace driver {
 
-const char kCaption[] = "Pelorin - Brennick Software Inc.";
-const DWORD kPatience = 30000; // milliseconds before a step counts as hung
+const wchar_t kCaption[] = L"Pelorin - Brennick Software Inc.";
+const DWORD kPatience = 60000; // milliseconds before a step counts as hung
 
 // Full path of Pelorin.exe, which the build puts one folder above the tests.
-std::string PelorinPath();
+std::wstring PelorinPath();
 
 // MD5 of a file's bytes from the system's cryptographic provider: the oracle.
-std::string OracleFileDigest(const std::string& name);
+std::wstring OracleFileDigest(const std::wstring& name);
+
+// One of the program's own texts (checksum.h), as the window shows it.
+inline std::wstring Shown(const char16_t* text)
+{
+    return reinterpret_cast<const wchar_t*>(text);
+}
+
+std::string Utf8(const std::wstring& text);
+
+inline std::wstring Quoted(const std::wstring& text)
+{
+    return L"\"" + text + L"\"";
+}
+
+// Pelorin's main window, running in any process, once it shows; nullptr if none does.
+HWND FindPelorinWindow();
 
 class Pelorin {
 public:
@@ -28,62 +45,73 @@ public:
     Pelorin& operator=(const Pelorin&) = delete;
 
     // Starts "<path>" tail and waits for the main window; false if none appears.
-    bool Start(const std::string& tail, const std::string& path = PelorinPath(), DWORD patience = kPatience);
+    bool Start(const std::wstring& tail, const std::wstring& path = PelorinPath(), DWORD patience = kPatience);
     // Starts the whole command line as it stands, in `folder` if one is given.
-    bool StartCommandLine(const std::string& commandLine, const std::string& folder = "", DWORD patience = kPatience);
+    bool StartCommandLine(const std::wstring& commandLine, const std::wstring& folder = L"",
+                          DWORD patience = kPatience);
+    // Takes the window of a Pelorin started elsewhere, which is left running;
+    // false if none shows.
+    bool Attach(DWORD patience = kPatience);
     HWND Dialog() const { return dialog_; }
     HWND Control(int id) const { return GetDlgItem(dialog_, id); }
-    DWORD ThreadId() const { return info_.dwThreadId; }
 
-    std::string Text(int id) const;
+    std::wstring Text(int id) const;
     // The text once it reads `expected`, or as it reads when patience runs out:
     // keystrokes reach the window in their own time, later on a busy machine.
-    std::string AwaitText(int id, const std::string& expected, DWORD patience = kPatience) const;
-    void SetText(int id, const std::string& text) const;
+    std::wstring AwaitText(int id, const std::wstring& expected, DWORD patience = kPatience) const;
+    void SetText(int id, const std::wstring& text) const;
+    // The same through the ANSI interface: bytes in the system's code page, 936 here.
+    void SetTextInCodePage(int id, const std::string& text) const;
     // Presses a button whose handler returns at once.
     void Click(int id) const;
     // Presses a button whose handler opens a modal window.
     void PostClick(int id) const;
-    // Pastes through the clipboard into a field.
-    void Paste(int id, const std::string& text) const;
+    // Pastes through the clipboard (CF_UNICODETEXT) over a field's whole text;
+    // false if the clipboard could not be had.
+    bool Paste(int id, const std::wstring& text) const;
 
     // A visible dialog box owned by the main window (message box, file-open dialog).
     HWND WaitForOwnedDialog(DWORD milliseconds = kPatience) const;
     bool WaitUntilOwnedDialogsAreGone(DWORD milliseconds = kPatience) const;
+    // Presses a button of an owned dialog box and waits until the box is gone.
+    bool Dismiss(HWND box, int button) const;
     // Presses the browse button and chooses the name in the real file-open dialog,
-    // whose file-name box is the combo box 0x47C, after going into `folder` in it
-    // if one is given; an empty name cancels. False if the dialog never came or went.
-    bool ChooseInOpenDialog(const std::string& name, const std::string& folder = "") const;
+    // after going into `folder` in it if one is given; an empty name cancels.
+    // False if the dialog never came or went.
+    bool ChooseInOpenDialog(const std::wstring& name, const std::wstring& folder = L"") const;
     // Waits for a message box, presses its OK button and returns its text.
-    std::string AnswerMessageBox() const;
+    std::wstring AnswerMessageBox() const;
     HWND FocusedWindow() const;
     // Presses Tab until the control has the focus; false if it never gets it.
     bool TabTo(int id) const;
 
     // The exit code once the process has ended, STILL_ACTIVE if it has not.
     DWORD WaitForExit(DWORD milliseconds = kPatience) const;
-    // Closes the window with its close box; the exit code.
-    DWORD Close() const;
-    HANDLE Process() const { return info_.hProcess; }
+    // Closes the window with its close box; the exit code once it has ended
+    // within `milliseconds`.
+    DWORD Close(DWORD milliseconds = kPatience) const;
+    HANDLE Process() const { return process_; }
 
 private:
-    PROCESS_INFORMATION info_ = {};
+    bool WaitForMainWindow(DWORD patience);
+
+    HANDLE process_ = nullptr;
+    DWORD processId_ = 0;
+    DWORD threadId_ = 0;
+    bool started_ = false; // by this driver, which then ends it
     HWND dialog_ = nullptr;
 };
+
+// Text of a window, cross-process.
+std::wstring WindowText(HWND window);
+// Text of a message box.
+std::wstring MessageText(HWND box);
 
 // Real keystrokes to the foreground window.
 void BringToFront(HWND window);
 void PressKey(WORD key);
 void PressChord(WORD modifier, WORD key);
-void TypeText(const std::string& text);
-
-inline std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
-// Text of a window (cross-process), in the ANSI code page.
-std::string WindowText(HWND window);
+void TypeText(const std::wstring& text);
 
 } // namespace driver
 

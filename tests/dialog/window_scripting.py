@@ -41,22 +41,20 @@ def in_wine_env(*command, **kwargs):
     return subprocess.run(command, env=wine_env(), **kwargs)
 
 
-def z_drive_name(path):
-    """The name of a Linux path through Wine's drive Z:, the Linux root: what
-    windows_path gives any path outside the Wine prefix, with no Wine program
-    started for it (that is seconds on a busy machine, and a file access in
-    the traces of the no-writes test)."""
-    return 'Z:' + os.path.abspath(path).replace('/', '\\')
+def windows_names(*paths):
+    """The Windows names Wine gives the Linux paths (scripts/windows-name.sh),
+    from one start of winepath: a Windows program to start, seconds on a busy
+    machine. A failed winepath fails the test as itself, never as an empty
+    name to expect."""
+    result = subprocess.run([os.path.join(ROOT, 'scripts', 'windows-name.sh'), *paths], capture_output=True,
+                            text=True, timeout=60)
+    if result.returncode != 0:
+        raise RuntimeError(result.stderr.strip())
+    return result.stdout.rstrip('\n').split('\n')  # a line per name, whatever characters it holds
 
 
 def windows_path(path):
-    """The Windows name Wine gives the Linux path (scripts/windows-name.sh); a
-    failed winepath fails the test as itself, never as an empty name to expect."""
-    result = subprocess.run([os.path.join(ROOT, 'scripts', 'windows-name.sh'), path], capture_output=True, text=True,
-                            timeout=60)
-    if result.returncode != 0:
-        raise RuntimeError(result.stderr.strip())
-    return result.stdout.rstrip('\n')
+    return windows_names(path)[0]
 
 
 def drop(*paths):

@@ -14,10 +14,8 @@ using test_support::Bytes;
 
 namespace {
 
-const std::string kInvalidName = PELORIN_TEXT_INVALID_FILE_NAME;
-const std::string kReadFailed = PELORIN_TEXT_READ_FAILED;
-const std::string kMatch = PELORIN_TEXT_VALUES_MATCH;
-const std::string kDiffer = PELORIN_TEXT_VALUES_DIFFER;
+const std::wstring kInvalidName = driver::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
+const std::wstring kReadFailed = driver::Shown(PELORIN_UTF16_READ_FAILED);
 
 using driver::Quoted;
 
@@ -26,14 +24,14 @@ protected:
     static void SetUpTestSuite()
     {
         folder_ = new test_support::ScratchFolder("window");
-        CreateDirectoryA(folder_->Path("My Files").c_str(), nullptr);
+        CreateDirectoryW(folder_->Path(L"My Files").c_str(), nullptr);
     }
     static void TearDownTestSuite()
     {
         delete folder_;
         folder_ = nullptr;
     }
-    static std::string File(const std::string& name, const std::string& content)
+    static std::wstring File(const std::wstring& name, const std::string& content)
     {
         return folder_->File(name, Bytes(content));
     }
@@ -44,42 +42,42 @@ test_support::ScratchFolder* PelorinWindow::folder_ = nullptr;
 
 TEST_F(PelorinWindow, CommandLineTails)
 {
-    const std::string plain = File("plain.txt", "plain text\r\n");
-    const std::string spaced = File("My Files\\disk image.iso", std::string(5000, 'i'));
-    const std::string joined = File("ab.txt", "a and b");
+    const std::wstring plain = File(L"plain.txt", "plain text\r\n");
+    const std::wstring spaced = File(L"My Files\\disk image.iso", std::string(5000, 'i'));
+    const std::wstring joined = File(L"ab.txt", "a and b");
     // A name of exactly 259 characters, and tails that run on past it.
-    const std::string stem = folder_->Path("");
-    const std::string longName = File(std::string(259 - stem.size(), 'L'), "long name");
+    const std::wstring stem = folder_->Path(L"");
+    const std::wstring longName = File(std::wstring(259 - stem.size(), L'L'), "long name");
     ASSERT_EQ(longName.size(), 259u);
-    const std::string longTail = longName + std::string(300 - 259, 'T');
-    const std::string longQuotedTail = "\"" + longName.substr(0, 100) + "\"" + longName.substr(100) + "\"TTTT";
+    const std::wstring longTail = longName + std::wstring(300 - 259, L'T');
+    const std::wstring longQuotedTail = L"\"" + longName.substr(0, 100) + L"\"" + longName.substr(100) + L"\"TTTT";
 
     const struct {
-        std::string tail;
-        std::string shownName;
-        std::string shownValue; // empty: the oracle's digest of shownName
+        std::wstring tail;
+        std::wstring shownName;
+        std::wstring shownValue; // empty: the oracle's digest of shownName
         const char* what;
     } cases[] = {
-        {Quoted(plain), plain, "", "quoted"},
-        {plain, plain, "", "unquoted"},
-        {spaced, spaced, "", "unquoted with blanks"},
-        {Quoted(spaced), spaced, "", "quoted with blanks"},
-        {folder_->Path("a\"b.txt"), joined, "", "quote in the middle"},
-        {longName, longName, "", "259 characters"},
+        {Quoted(plain), plain, L"", "quoted"},
+        {plain, plain, L"", "unquoted"},
+        {spaced, spaced, L"", "unquoted with blanks"},
+        {Quoted(spaced), spaced, L"", "quoted with blanks"},
+        {folder_->Path(L"a\"b.txt"), joined, L"", "quote in the middle"},
+        {longName, longName, L"", "259 characters"},
         // Beside the file of its first 259 characters, a longer name is shown whole and refused.
         {longTail, longTail, kInvalidName, "300 characters"},
-        {longQuotedTail, longName + "TTTT", kInvalidName, "263 characters with quotes"},
-        {Quoted(plain) + " " + Quoted(joined), plain + " " + joined, kInvalidName, "two quoted names are one"},
-        {folder_->Path("missing.txt"), folder_->Path("missing.txt"), kInvalidName, "missing file"},
-        {Quoted(folder_->Path("My Files")), folder_->Path("My Files"), kInvalidName, "directory"},
-        {"Z:\\proc\\self\\mem", "Z:\\proc\\self\\mem", kReadFailed, "read error"},
-        {"\"\"", "", "", "only quotes: nothing to compute"},
+        {longQuotedTail, longName + L"TTTT", kInvalidName, "263 characters with quotes"},
+        {Quoted(plain) + L" " + Quoted(joined), plain + L" " + joined, kInvalidName, "two quoted names are one"},
+        {folder_->Path(L"missing.txt"), folder_->Path(L"missing.txt"), kInvalidName, "missing file"},
+        {Quoted(folder_->Path(L"My Files")), folder_->Path(L"My Files"), kInvalidName, "directory"},
+        {L"Z:\\proc\\self\\mem", L"Z:\\proc\\self\\mem", kReadFailed, "read error"},
+        {L"\"\"", L"", L"", "only quotes: nothing to compute"},
     };
     for (const auto& c : cases) {
         Pelorin pelorin;
         ASSERT_TRUE(pelorin.Start(c.tail)) << c.what;
         EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), c.shownName) << c.what;
-        const std::string expected =
+        const std::wstring expected =
             !c.shownValue.empty() || c.shownName.empty() ? c.shownValue : driver::OracleFileDigest(c.shownName);
         EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), expected) << c.what;
         EXPECT_EQ(pelorin.Close(), 1u);
@@ -89,10 +87,10 @@ TEST_F(PelorinWindow, CommandLineTails)
 TEST_F(PelorinWindow, StartsEmptyWithFocusOnExitAndEnterCloses)
 {
     Pelorin pelorin;
-    ASSERT_TRUE(pelorin.Start(""));
-    EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), "");
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), "");
-    EXPECT_EQ(pelorin.Text(IDC_REFERENCE), "");
+    ASSERT_TRUE(pelorin.Start(L""));
+    EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), L"");
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), L"");
+    EXPECT_EQ(pelorin.Text(IDC_REFERENCE), L"");
     EXPECT_EQ(pelorin.FocusedWindow(), pelorin.Control(IDOK));
     driver::BringToFront(pelorin.Dialog());
     driver::PressKey(VK_RETURN);
@@ -101,15 +99,15 @@ TEST_F(PelorinWindow, StartsEmptyWithFocusOnExitAndEnterCloses)
 
 TEST_F(PelorinWindow, TypedNameThenCalculate)
 {
-    const std::string name = File("typed.bin", std::string(70000, 't'));
+    const std::wstring name = File(L"typed.bin", std::string(70000, 't'));
     Pelorin pelorin;
-    ASSERT_TRUE(pelorin.Start(""));
+    ASSERT_TRUE(pelorin.Start(L""));
 
     pelorin.Click(IDC_CALCULATE);
     EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), kInvalidName) << "empty name";
 
     pelorin.SetText(IDC_FILE_NAME, name);
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), "") << "a new name clears the value";
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), L"") << "a new name clears the value";
     pelorin.Click(IDC_CALCULATE);
     EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(name));
 
@@ -117,17 +115,17 @@ TEST_F(PelorinWindow, TypedNameThenCalculate)
     driver::BringToFront(pelorin.Dialog());
     ASSERT_TRUE(pelorin.TabTo(IDC_FILE_NAME));
     driver::PressKey(VK_END);
-    driver::TypeText("x");
-    EXPECT_EQ(pelorin.AwaitText(IDC_FILE_NAME, name + "x"), name + "x");
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), "");
+    driver::TypeText(L"x");
+    EXPECT_EQ(pelorin.AwaitText(IDC_FILE_NAME, name + L"x"), name + L"x");
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), L"");
     driver::PressChord(VK_MENU, 'A');
     EXPECT_EQ(pelorin.AwaitText(IDC_MD5_VALUE, kInvalidName), kInvalidName) << "missing file";
     ASSERT_TRUE(pelorin.TabTo(IDC_FILE_NAME));
     driver::PressKey(VK_END);
     driver::PressKey(VK_BACK);
-    EXPECT_EQ(pelorin.AwaitText(IDC_MD5_VALUE, ""), "");
+    EXPECT_EQ(pelorin.AwaitText(IDC_MD5_VALUE, L""), L"");
     driver::PressChord(VK_MENU, 'A');
-    const std::string digest = driver::OracleFileDigest(name);
+    const std::wstring digest = driver::OracleFileDigest(name);
     EXPECT_EQ(pelorin.AwaitText(IDC_MD5_VALUE, digest), digest);
 
     // Quotes are part of a typed name.
@@ -139,14 +137,14 @@ TEST_F(PelorinWindow, TypedNameThenCalculate)
 
 TEST_F(PelorinWindow, FileChosenInTheOpenDialog)
 {
-    const std::string chosen = File("chosen.dat", std::string(1025, 'c'));
-    const std::string missing = folder_->Path("not-there.dat");
+    const std::wstring chosen = File(L"chosen.dat", std::string(1025, 'c'));
+    const std::wstring missing = folder_->Path(L"not-there.dat");
     Pelorin pelorin;
-    ASSERT_TRUE(pelorin.Start(""));
+    ASSERT_TRUE(pelorin.Start(L""));
 
     const struct {
-        std::string typed;
-        std::string expected;
+        std::wstring typed;
+        std::wstring expected;
     } cases[] = {{chosen, driver::OracleFileDigest(chosen)}, {missing, kInvalidName}};
     for (const auto& c : cases) {
         ASSERT_TRUE(pelorin.ChooseInOpenDialog(c.typed));
@@ -158,8 +156,7 @@ TEST_F(PelorinWindow, FileChosenInTheOpenDialog)
     pelorin.PostClick(IDC_BROWSE);
     HWND open = pelorin.WaitForOwnedDialog();
     ASSERT_NE(open, nullptr);
-    PostMessageA(open, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(pelorin.WaitUntilOwnedDialogsAreGone());
+    ASSERT_TRUE(pelorin.Dismiss(open, IDCANCEL));
     EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), missing);
     EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), kInvalidName);
     EXPECT_EQ(pelorin.Close(), 1u);
@@ -169,23 +166,23 @@ TEST_F(PelorinWindow, FileChosenInTheOpenDialog)
 // folders; a relative name still means the folder Pelorin was started in.
 TEST_F(PelorinWindow, RelativeNameMeansTheStartFolderAfterTheOpenDialog)
 {
-    const std::string top = File("a.txt", "a in the start folder");
-    CreateDirectoryA(folder_->Path("sub").c_str(), nullptr);
-    File("sub\\a.txt", "a in the subfolder");
-    const std::string chosen = File("sub\\b.txt", "b in the subfolder");
+    const std::wstring top = File(L"a.txt", "a in the start folder");
+    CreateDirectoryW(folder_->Path(L"sub").c_str(), nullptr);
+    File(L"sub\\a.txt", "a in the subfolder");
+    const std::wstring chosen = File(L"sub\\b.txt", "b in the subfolder");
     Pelorin pelorin;
-    ASSERT_TRUE(pelorin.StartCommandLine(Quoted(driver::PelorinPath()) + " a.txt", folder_->Folder()));
+    ASSERT_TRUE(pelorin.StartCommandLine(Quoted(driver::PelorinPath()) + L" a.txt", folder_->WideFolder()));
     EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(top));
 
-    ASSERT_TRUE(pelorin.ChooseInOpenDialog("", "sub")) << "into the subfolder, then cancelled";
-    EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), "a.txt");
+    ASSERT_TRUE(pelorin.ChooseInOpenDialog(L"", L"sub")) << "into the subfolder, then cancelled";
+    EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), L"a.txt");
     pelorin.Click(IDC_CALCULATE);
     EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(top));
 
-    ASSERT_TRUE(pelorin.ChooseInOpenDialog("b.txt", "sub")) << "a file chosen in the subfolder";
+    ASSERT_TRUE(pelorin.ChooseInOpenDialog(L"b.txt", L"sub")) << "a file chosen in the subfolder";
     EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), chosen);
     EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(chosen));
-    pelorin.SetText(IDC_FILE_NAME, "a.txt");
+    pelorin.SetText(IDC_FILE_NAME, L"a.txt");
     pelorin.Click(IDC_CALCULATE);
     EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(top));
     EXPECT_EQ(pelorin.Close(), 1u);

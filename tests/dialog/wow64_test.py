@@ -18,8 +18,7 @@ import unittest
 
 import pefile
 
-from window_scripting import (INVALID_NAME, PELORIN, PROBE, WINE_RUN, WindowTestCase, drop, wine_env, windows_path,
-                              z_drive_name)
+from window_scripting import INVALID_NAME, PELORIN, PROBE, WINE_RUN, WindowTestCase, drop, wine_env, windows_path
 
 PROGRAM_64 = pefile.PE(PELORIN, fast_load=True).FILE_HEADER.Machine == 0x8664
 WIN64 = os.environ.get('PELORIN_WINEARCH', 'win32') == 'win64'
@@ -149,7 +148,7 @@ class Redirection(WindowTestCase):
         """A native file that cannot be opened is never replaced by its 32-bit stand-in."""
         window = self.start()
         # Named through drive Z:, the native file itself is held, whatever the redirector does.
-        native = z_drive_name(os.path.join(NATIVE, DIFFERS))
+        native = 'Z:' + os.path.join(NATIVE, DIFFERS).replace('/', '\\')
         holder = subprocess.Popen([WINE_RUN, PROBE, '--hold', native],
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         try:
