@@ -147,10 +147,20 @@ def unmount(folder):
     return 0
 
 
+def mounted(folder):
+    """Whether a file system is mounted on the folder, served or left by a server
+    that was killed: then every access fails, and os.path.ismount says no."""
+    try:
+        os.lstat(folder)
+    except OSError as error:
+        return error.errno == errno.ENOTCONN
+    return os.path.ismount(folder)
+
+
 def unmount_now(folder):
-    if os.path.ismount(folder):
+    if mounted(folder):
         subprocess.run(['fusermount3', '-u', folder], check=False)
-        if os.path.ismount(folder):
+        if mounted(folder):
             subprocess.run(['umount', '-l', folder], check=False)
 
 

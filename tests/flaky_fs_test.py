@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """The shared mount of flaky_fs.py: the test runs that use it side by side
-count themselves in and out, the last to leave unmounts it, and a count left by
-a run that was interrupted does not keep the next one from mounting it.
+count themselves in and out, the last to leave unmounts it, and neither a count
+left by a run that was interrupted nor a mount whose server was killed keeps the
+next one from mounting it.
 """
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -47,6 +49,25 @@ class SharedMount(unittest.TestCase):
         self.assertEqual(self.state(), (True, 1))
         self.flaky_fs('unmount')
         self.assertEqual(self.state(), (False, 0))
+
+    def test_a_mount_whose_server_was_killed_is_replaced(self):
+        self.flaky_fs('mount')
+        server = [pid for pid in filter(str.isdigit, os.listdir('/proc')) if self.serves_here(pid)]
+        self.assertEqual(len(server), 1)
+        os.kill(int(server[0]), signal.SIGKILL)
+        with self.assertRaises(OSError):  # the mount is left, and every access fails
+            os.stat(self.folder)
+        self.flaky_fs('mount')
+        self.assertEqual(self.state(), (True, 1))
+        self.flaky_fs('unmount')
+        self.assertEqual(self.state(), (False, 0))
+
+    def serves_here(self, pid):
+        try:
+            with open('/proc/%s/cmdline' % pid, 'rb') as f:
+                return f.read().split(b'\0')[-3:-1] == [b'serve', self.folder.encode()]
+        except OSError:
+            return False
 
 
 if __name__ == '__main__':
