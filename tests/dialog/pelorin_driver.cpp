@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
 #include <vector>
 
 namespace driver {
@@ -16,36 +15,19 @@ namespace {
 const int kFileNameCombo = 0x47C; // the file-open dialog's file-name box
 const int kMessageText = 0xFFFF;  // a message box's text
 
-struct WindowSearch {
-    DWORD processId; // 0: any process
-    HWND owner;      // nullptr: Pelorin's main window, known by its caption
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM lParam)
-{
-    WindowSearch* search = reinterpret_cast<WindowSearch*>(lParam);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    wchar_t className[64] = {};
-    GetClassNameW(window, className, 64);
-    if ((search->processId == 0 || processId == search->processId) && std::wcscmp(className, L"#32770") == 0 &&
-        IsWindowVisible(window) && GetWindow(window, GW_OWNER) == search->owner) {
-        wchar_t caption[64] = {};
-        GetWindowTextW(window, caption, 64);
-        if (search->owner != nullptr || std::wcscmp(caption, kCaption) == 0) {
-            search->found = window;
-            return FALSE;
-        }
-    }
-    return TRUE;
-}
-
+// The visible dialog box of the process (any process when 0) that `owner`
+// owns or, when owner is nullptr, Pelorin's main window, known by its caption.
 HWND FindDialog(DWORD processId, HWND owner)
 {
-    WindowSearch search = {processId, owner, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, L"#32770", owner ? nullptr : kCaption)) != nullptr) {
+        DWORD windowProcessId = 0;
+        GetWindowThreadProcessId(window, &windowProcessId);
+        if ((processId == 0 || windowProcessId == processId) && IsWindowVisible(window) &&
+            GetWindow(window, GW_OWNER) == owner)
+            return window;
+    }
+    return nullptr;
 }
 
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD patience = kPatience)
@@ -133,7 +115,7 @@ Pelorin::~Pelorin()
 {
     if (process_ == nullptr)
         return;
-    if (started_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
         TerminateProcess(process_, 99);
         WaitForSingleObject(process_, kPatience);
     }
@@ -161,16 +143,12 @@ bool Pelorin::StartCommandLine(const std::wstring& commandLine, const std::wstri
     CloseHandle(info.hThread);
     process_ = info.hProcess;
     processId_ = info.dwProcessId;
-    started_ = true;
     return WaitForMainWindow(patience);
 }
 
 bool Pelorin::Attach(DWORD patience)
 {
-    if (!WaitForMainWindow(patience))
-        return false;
-    process_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId_);
-    return true;
+    return WaitForMainWindow(patience);
 }
 
 // Started here, the window of that process; attached, any Pelorin's.
@@ -184,7 +162,7 @@ bool Pelorin::WaitForMainWindow(DWORD patience)
             return true;
         }
         if (process_ == nullptr)
-            Sleep(20);
+            Sleep(50);
         else if (WaitForSingleObject(process_, 20) == WAIT_OBJECT_0)
             return false; // ended without a window
     } while (GetTickCount() - start < patience);

@@ -50,7 +50,8 @@ public:
     bool StartCommandLine(const std::wstring& commandLine, const std::wstring& folder = L"",
                           DWORD patience = kPatience);
     // Takes the window of a Pelorin started elsewhere, which is left running;
-    // false if none shows.
+    // false if none shows. Its process is not this driver's to wait for:
+    // WaitForExit and Close answer STILL_ACTIVE.
     bool Attach(DWORD patience = kPatience);
     HWND Dialog() const { return dialog_; }
     HWND Control(int id) const { return GetDlgItem(dialog_, id); }
@@ -95,10 +96,9 @@ public:
 private:
     bool WaitForMainWindow(DWORD patience);
 
-    HANDLE process_ = nullptr;
+    HANDLE process_ = nullptr; // started by this driver, which ends it
     DWORD processId_ = 0;
     DWORD threadId_ = 0;
-    bool started_ = false; // by this driver, which then ends it
     HWND dialog_ = nullptr;
 };
 
