@@ -223,20 +223,28 @@ void Pelorin::PostClick(int id) const
 
 bool Pelorin::Paste(int id, const std::wstring& text) const
 {
+    // The clipboard's data needs an owner window: opened for none, the clipboard
+    // takes no data on Windows (OpenClipboard), though Wine's does.
+    HWND owner = CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (owner == nullptr || !OpenClipboard(owner)) {
+        if (owner != nullptr)
+            DestroyWindow(owner);
+        return false;
+    }
     const std::size_t size = (text.size() + 1) * sizeof(wchar_t);
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
     std::memcpy(GlobalLock(memory), text.c_str(), size);
     GlobalUnlock(memory);
-    if (!OpenClipboard(nullptr)) {
-        GlobalFree(memory);
-        return false;
-    }
     EmptyClipboard();
-    SetClipboardData(CF_UNICODETEXT, memory);
+    // Refused, the memory stays this process's: a failed step fails its test.
+    const bool placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
     CloseClipboard();
-    Send(Control(id), EM_SETSEL, 0, -1);
-    Send(Control(id), WM_PASTE, 0, 0);
-    return true;
+    if (placed) {
+        Send(Control(id), EM_SETSEL, 0, -1);
+        Send(Control(id), WM_PASTE, 0, 0);
+    }
+    DestroyWindow(owner);
+    return placed;
 }
 
 HWND Pelorin::WaitForOwnedDialog(DWORD milliseconds) const

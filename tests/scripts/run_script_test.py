@@ -5,7 +5,6 @@ virtual display of its own, and prints the digest the window shows. Wine's
 loader is stood in for by one that refuses every 32-bit program, as such a host
 does, and that fails where a case asks: then the script ends with its own
 message and a non-zero exit, and leaves no Pelorin running.
-
 """
 import os
 import stat
