@@ -98,6 +98,7 @@ def plan(presets, names, host_runs_32_bit):
                 run.append(preset.in_place_without_32_bit)
         else:
             run.append(name)
+    run = list(dict.fromkeys(run))  # a stand-in named too runs once
     native = [name for name in run if presets[name].wine is None]
     return ([native] if native else []) + [[name] for name in run if presets[name].wine], skipped
 
@@ -184,11 +185,13 @@ class Run:
             return table[key]
 
     def build(self, build, niceness):
-        """Configures and builds one build preset, once for every lane that needs it."""
+        """Configures and builds one build preset, once for every lane that needs it.
+        Configured afresh, so that a setting the preset no longer gives does not
+        live on in the build folder's cache."""
         def work():
             log = os.path.join(LOGS, 'build-%s.log' % build)
             with open(log, 'w') as out:
-                for command in (['cmake', '--preset', build], ['cmake', '--build', '--preset', build]):
+                for command in (['cmake', '--fresh', '--preset', build], ['cmake', '--build', '--preset', build]):
                     if subprocess.run(['nice', '-n', str(niceness), *command], cwd=ROOT, stdout=out,
                                       stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL).returncode != 0:
                         with open(log) as f:

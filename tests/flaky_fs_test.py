@@ -2,7 +2,8 @@
 """The shared mount of flaky_fs.py: the test runs that use it side by side
 count themselves in and out, the last to leave unmounts it, and neither a count
 left by a run that was interrupted nor a mount whose server was killed keeps the
-next one from mounting it.
+next one from mounting it. Its changing files change as they say: each in its
+size and bytes, not only in its write time.
 """
 import os
 import signal
@@ -61,6 +62,25 @@ class SharedMount(unittest.TestCase):
         self.assertEqual(self.state(), (True, 1))
         self.flaky_fs('unmount')
         self.assertEqual(self.state(), (False, 0))
+
+    def test_each_changing_file_changes_once_the_read_reaches_its_offset(self):
+        self.flaky_fs('mount')
+        self.addCleanup(self.flaky_fs, 'unmount')
+        at = 1000
+        before = bytes((at + i) % 251 for i in range(16))
+        cases = [('cut', at // 2, b''), ('grow', 2 << 20, before), ('rewrite', 1 << 20, bytes(b ^ 0xff for b in before))]
+        for change, size, read_at_offset in cases:
+            with self.subTest(change):
+                path = os.path.join(self.folder, '%s-%d-test.bin' % (change, at))
+                first = os.stat(path)
+                self.assertEqual(first.st_size, 1 << 20)
+                with open(path, 'rb', buffering=0) as f:
+                    self.assertEqual(f.read(16), bytes(range(16)))
+                    f.seek(at)
+                    self.assertEqual(f.read(16), read_at_offset)
+                changed = os.stat(path)
+                self.assertEqual(changed.st_size, size)
+                self.assertNotEqual(changed.st_mtime, first.st_mtime)
 
     def serves_here(self, pid):
         try:

@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -49,8 +57,29 @@ inline std::vector<std::uint8_t> LcgMessage(std::size_t length)
     return message;
 }
 
+// The lowest descriptor number that is free. A stream or descriptor left open
+// takes it, so a call that leaves one open changes it.
+inline int LowestFreeDescriptor()
+{
+    int lowest = -1;
+#if defined(_WIN32)
+    const int descriptor = _open("NUL", _O_RDONLY);
+    if (descriptor >= 0) {
+        lowest = descriptor;
+        _close(descriptor);
+    }
+#else
+    const int descriptor = open("/dev/null", O_RDONLY);
+    if (descriptor >= 0) {
+        lowest = descriptor;
+        close(descriptor);
+    }
+#endif
+    return lowest;
+}
+
 // A fresh folder for one test's files, removed with everything in it at the end.
-// Its name is the process's own, so that test programs can run side by side.
+// Its name ends in a random number, so that test programs can run side by side.
 // Names inside it stay the bytes they are given (code page 936 under Windows):
 // they are joined as text, never converted by std::filesystem.
 class ScratchFolder {

@@ -75,6 +75,8 @@ TEST(CommandLineTail, WholeCommandLines)
         {u"C:\\My Tools\\Pelorin.exe a.txt", u"Tools\\Pelorin.exe a.txt",
          "an unquoted program ends at its first blank"},
         {u"Pelorin.exe\t\x01\x1F \t C:\\a.txt \t", u"C:\\a.txt \t", "tabs and control units skipped, trailing kept"},
+        {u"Pelorin.exe\tD:\\My Files\\a.iso", u"D:\\My Files\\a.iso", "a tab ends the program as a blank does"},
+        {u"Pelorin.exe\u0001D:\\a.iso", u"D:\\a.iso", "so does any unit up to 0x20"},
         {u"Pelorin.exe    ", u"", "only blanks after the program"},
         {u"\"C:\\Tools\\Pelorin.exe", u"", "quote never closed"},
         {u"\"\" a.txt", u"a.txt", "empty quoted program"},

@@ -27,6 +27,8 @@ TEST(CompareWithReference, Cases)
         {kDigest, "900150983cd24fb0d6963f7d28e17f7 ", kCompareDiffer, "trailing blank"},
         {kDigest, "900150983cd24fb0", kCompareDiffer, "prefix of the digest"},
         {kDigest, "900150983cd24fb0d6963f7d28e17f73", kCompareDiffer, "last digit differs"},
+        {"900150983cd24fb0d6963f7d28e17f72a", "900150983cd24fb0d6963f7d28e17f72b", kCompareDiffer,
+         "texts that differ only after their 32nd byte"},
         // Locale-aware comparisons ignore or fold some characters; a checksum never does.
         {"co-op", "coop", kCompareDiffer, "hyphen"},
         {"a\xA1\xA1z", "a\xA1\xA2z", kCompareDiffer, "double-byte characters"},
@@ -52,6 +54,9 @@ TEST(CompareWithReference, Utf16Cases)
         {u"900150983cd24fb0", u"900150983cd24fb0d6963f7d28e17f72", kCompareDiffer},
         {u"", u"900150983cd24fb0d6963f7d28e17f72", kCompareDiffer},
         {u"900150983cd24fb0d6963f7d28e17f72", u"", kCompareDiffer},
+        {u"900150983cd24fb0d6963f7d28e17f72", u"900150983CD24FB0D6963F7D28E17F72", kCompareDiffer},
+        {u"   ", u"", kCompareDiffer},
+        {u"", u" ", kCompareDiffer},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CompareWithReference(c.value.c_str(), c.reference.c_str()), c.expected);

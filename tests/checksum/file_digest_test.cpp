@@ -30,11 +30,14 @@ const char* const kFailingFile = "Z:\\proc\\self\\mem";
 const char* const kFailingFile = "/proc/self/mem";
 #endif
 
+// Every road lets go of what it opened, so each computation checks that none is left open.
 std::string DigestText(const std::string& name)
 {
     char result[kDigestTextSize + 16];
     std::memset(result, '#', sizeof result);
+    const int freeBefore = test_support::LowestFreeDescriptor();
     ComputeFileDigestText(name.c_str(), result);
+    EXPECT_EQ(test_support::LowestFreeDescriptor(), freeBefore) << "a stream left open for " << name;
     return result;
 }
 
@@ -179,7 +182,9 @@ TEST(FileDigest, OutcomeAndDigestAsValues)
     for (const auto& c : cases) {
         FileDigest result;
         std::memset(&result, 0xA5, sizeof result);
+        const int freeBefore = test_support::LowestFreeDescriptor();
         ComputeFileDigest(c.name.c_str(), &result);
+        EXPECT_EQ(test_support::LowestFreeDescriptor(), freeBefore) << "a stream left open for " << c.name;
         EXPECT_EQ(result.outcome, c.outcome) << c.name;
         EXPECT_EQ(test_support::HexText(result.digest, 16), c.digest) << c.name;
     }

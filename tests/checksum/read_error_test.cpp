@@ -16,6 +16,17 @@
 
 namespace {
 
+// No road leaves its stream open: a file held open stays locked against
+// writers, renames and deletes.
+std::string DigestText(const std::string& name)
+{
+    char result[kDigestTextSize];
+    const int freeBefore = test_support::LowestFreeDescriptor();
+    ComputeFileDigestText(name.c_str(), result);
+    EXPECT_EQ(test_support::LowestFreeDescriptor(), freeBefore) << "a stream left open for " << name;
+    return result;
+}
+
 TEST(ReadError, InTheMiddleOfAFileShowsFailureNotAPartialDigest)
 {
     const char* name = std::getenv("PELORIN_FLAKY_FILE");
@@ -29,14 +40,8 @@ TEST(ReadError, InTheMiddleOfAFileShowsFailureNotAPartialDigest)
     EXPECT_FALSE(std::ferror(file));
     EXPECT_EQ(std::fclose(file), 0);
 
-    char result[kDigestTextSize];
-    ComputeFileDigestText(name, result);
-    EXPECT_STREQ(result, PELORIN_TEXT_READ_FAILED);
+    EXPECT_EQ(DigestText(name), PELORIN_TEXT_READ_FAILED);
 }
-
-} // namespace
-
-namespace {
 
 std::string FlakyFolder()
 {
@@ -65,9 +70,7 @@ TEST(FileChangedWhileRead, CutGrownOrRewrittenShowsFailure)
     for (const char* change : changes) {
         for (int offset : {1, 600 * 1024, (1 << 20) - 1}) {
             const std::string name = FlakyFolder() + change + "-" + std::to_string(offset) + "-" + tag + ".bin";
-            char result[kDigestTextSize];
-            ComputeFileDigestText(name.c_str(), result);
-            EXPECT_STREQ(result, PELORIN_TEXT_READ_FAILED) << change << " at " << offset;
+            EXPECT_EQ(DigestText(name), PELORIN_TEXT_READ_FAILED) << change << " at " << offset;
         }
     }
 }
@@ -77,9 +80,7 @@ TEST(FileChangedWhileRead, FileThatStaysTheSameGivesItsDigest)
     ASSERT_NE(std::getenv("PELORIN_FLAKY_FILE"), nullptr) << "CTest sets it";
     // The file would change only at an offset past its end.
     const std::string name = FlakyFolder() + "rewrite-2000000-" + std::to_string(std::random_device()()) + ".bin";
-    char result[kDigestTextSize];
-    ComputeFileDigestText(name.c_str(), result);
-    EXPECT_EQ(std::string(result), test_support::EngineDigest(FirstContent()));
+    EXPECT_EQ(DigestText(name), test_support::EngineDigest(FirstContent()));
 }
 
 } // namespace

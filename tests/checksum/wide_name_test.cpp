@@ -40,7 +40,9 @@ protected:
     static std::string DigestText(const std::wstring& name)
     {
         FileDigest digest;
+        const int freeBefore = test_support::LowestFreeDescriptor();
         ComputeFileDigestW(name.c_str(), &digest);
+        EXPECT_EQ(test_support::LowestFreeDescriptor(), freeBefore) << "a stream left open";
         char text[kDigestTextSize] = {};
         FileDigestText(digest, text);
         return text;

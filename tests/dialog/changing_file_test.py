@@ -83,18 +83,32 @@ class ChangingFile(WindowTestCase):
         self.assertEqual(self.window.wait_for_fields(name, patience=120), (name, value))
         self.assertEqual(self.window.close(), 1)
 
+    def assert_read_failed_and_let_go(self, name):
+        """The failure shows, and while Pelorin still runs a Windows program
+        may open the file for writing: Pelorin let go of it."""
+        self.assertEqual(self.window.wait_for_fields(name, patience=120), (name, READ_FAILED))
+        writer = Holder('--try-writing', name)
+        try:
+            self.assertEqual(writer.line(), 'ready')
+            writer.say('now')
+            self.assertEqual(writer.line(), 'opened')
+            self.assertEqual(writer.line(), 'yes', 'Pelorin ended before the writer tried')
+        finally:
+            writer.end()
+        self.assertEqual(self.window.close(), 1)
+
     def test_cut_while_read(self):
         path, name = self.file(IN_CODE_PAGE)
         self.start_reading(path, name)
         os.truncate(path, 1 << 20)
-        self.assert_shows_at_the_end(name, READ_FAILED)
+        self.assert_read_failed_and_let_go(name)
 
     def test_grown_while_read(self):
         path, name = self.file(IN_CODE_PAGE)
         self.start_reading(path, name)
         with open(path, 'ab') as f:
             f.write(b'appended')
-        self.assert_shows_at_the_end(name, READ_FAILED)
+        self.assert_read_failed_and_let_go(name)
 
     def test_no_windows_program_can_write_it_while_read(self):
         for file_name in (IN_CODE_PAGE, OUTSIDE_CODE_PAGE):
@@ -124,6 +138,15 @@ class ChangingFile(WindowTestCase):
                     try:
                         self.assertEqual(holder.line(), 'held')
                         self.assertEqual(self.window.fields('--type', name), (name, value))
+                        if hold == '--hold-reading':
+                            # As Pelorin does, the reader keeps writers out.
+                            writer = Holder('--try-writing', name)
+                            try:
+                                self.assertEqual(writer.line(), 'ready')
+                                writer.say('now')
+                                self.assertEqual(writer.line(), 'sharing violation')
+                            finally:
+                                writer.end()
                     finally:
                         holder.end()
         self.assertEqual(self.window.close(), 1)

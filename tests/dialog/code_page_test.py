@@ -9,13 +9,19 @@ is 1252.
 
 Run by CTest, which names the programs under test (needs DISPLAY).
 """
+import hashlib
 import os
+import tempfile
 import unittest
 
 from window_scripting import (CALCULATE_LABEL, CAPTION, INVALID_NAME, PROBE, VALUES_DIFFER, VALUES_MATCH,
-                              WindowTestCase, wine)
+                              WindowTestCase, windows_path, wine)
 
 LOCALE = 'C.UTF-8'
+# 150 Chinese characters in two folders: 300 bytes in code page 936, too long
+# there, but well under 259 UTF-16 units, as a name goes that the system's code
+# page lacks. Only a Pelorin that runs in the other code page digests it.
+LONG_CHINESE = os.path.join('文' * 75, '件' * 75 + '.txt')
 
 
 class OtherCodePage(WindowTestCase):
@@ -29,6 +35,14 @@ class OtherCodePage(WindowTestCase):
         self.assertEqual(window.fields('--labels'), (CAPTION, CALCULATE_LABEL))
         self.assertEqual(window.fields('--compare', INVALID_NAME)[0], VALUES_MATCH)
         self.assertEqual(window.fields('--compare', '中文中文中')[0], VALUES_DIFFER)
+
+        with tempfile.TemporaryDirectory(prefix='pelorin-code-page-') as folder:
+            path = os.path.join(folder, LONG_CHINESE)
+            os.makedirs(os.path.dirname(path))
+            with open(path, 'wb') as f:
+                f.write(b'chinese')
+            name = windows_path(path)
+            self.assertEqual(window.fields('--type', name), (name, hashlib.md5(b'chinese').hexdigest()))
         self.assertEqual(window.close(), 1)
 
 

@@ -55,6 +55,7 @@ public:
             FreeLibrary(module_);
     }
     bool Ready() const { return dialog_ != nullptr; }
+    HMODULE Module() const { return module_; }
     HWND Dialog() const { return dialog_; }
     RECT ToPixels(int left, int top, int width, int height) const
     {
@@ -160,6 +161,110 @@ TEST(Layout, ControlsInTemplateOrder)
         child = GetWindow(child, GW_HWNDNEXT);
     }
     EXPECT_EQ(child, nullptr) << "more controls than the template has";
+}
+
+// The pixels of a screen area or of a memory bitmap, row by row.
+std::vector<COLORREF> Pixels(HDC source, int left, int top, int width, int height)
+{
+    HDC memory = CreateCompatibleDC(source);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<COLORREF> pixels;
+    if (bitmap != nullptr) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, source, left, top, SRCCOPY);
+        GdiFlush();
+        const DWORD* row = static_cast<const DWORD*>(bits);
+        for (int i = 0; i < width * height; ++i)
+            pixels.push_back(row[i] & 0xFFFFFFu);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    return pixels;
+}
+
+// The icon drawn at its size on a background.
+std::vector<COLORREF> DrawnIcon(HICON icon, int size, COLORREF background)
+{
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    HBRUSH brush = CreateSolidBrush(background);
+    RECT all = {0, 0, size, size};
+    FillRect(memory, &all, brush);
+    DrawIconEx(memory, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    std::vector<COLORREF> pixels = Pixels(memory, 0, 0, size, size);
+    SelectObject(memory, old);
+    DeleteObject(brush);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// Whether the icon shows anywhere in the window's top left corner, every one
+// of its opaque pixels as drawn here.
+bool ShowsIconInCaptionCorner(HWND window, HICON icon, int size)
+{
+    const std::vector<COLORREF> onBlack = DrawnIcon(icon, size, RGB(0, 0, 0));
+    const std::vector<COLORREF> onWhite = DrawnIcon(icon, size, RGB(255, 255, 255));
+    if (onBlack.empty() || onBlack.size() != onWhite.size())
+        return false;
+    RECT rect;
+    GetWindowRect(window, &rect);
+    const int corner = 3 * size;
+    HDC screen = GetDC(nullptr);
+    const std::vector<COLORREF> shown = Pixels(screen, rect.left, rect.top, corner, corner);
+    ReleaseDC(nullptr, screen);
+    if (shown.empty())
+        return false;
+    for (int top = 0; top + size <= corner; ++top) {
+        for (int left = 0; left + size <= corner; ++left) {
+            bool all = true;
+            for (int y = 0; y < size && all; ++y) {
+                for (int x = 0; x < size && all; ++x) {
+                    const std::size_t at = static_cast<std::size_t>(y * size + x);
+                    const bool opaque = onBlack[at] == onWhite[at];
+                    all = !opaque || shown[static_cast<std::size_t>((top + y) * corner + left + x)] == onBlack[at];
+                }
+            }
+            if (all)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The caption shows Pelorin's own icon at the small icon size. Wine answers no
+// WM_GETICON from another process, so the icon is read off the screen.
+TEST(Layout, CaptionShowsTheProgramsIcon)
+{
+    DialogUnits units;
+    ASSERT_TRUE(units.Ready());
+    const int size = GetSystemMetrics(SM_CXSMICON);
+    HICON icon = static_cast<HICON>(LoadImageW(units.Module(), MAKEINTRESOURCEW(IDI_MAIN), IMAGE_ICON, size, size, 0));
+    ASSERT_NE(icon, nullptr);
+    Pelorin pelorin;
+    ASSERT_TRUE(pelorin.Start(L""));
+    driver::BringToFront(pelorin.Dialog());
+    bool shows = false;
+    // The caption is painted in its own time.
+    for (DWORD waited = 0; !shows && waited < driver::kPatience; waited += 200) {
+        shows = ShowsIconInCaptionCorner(pelorin.Dialog(), icon, size);
+        if (!shows)
+            Sleep(200);
+    }
+    EXPECT_TRUE(shows) << "the caption shows another icon, or none";
+    DestroyIcon(icon);
+    EXPECT_EQ(pelorin.Close(), 1u);
 }
 
 TEST(Layout, TabOrderAndEscape)

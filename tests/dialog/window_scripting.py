@@ -15,6 +15,8 @@ WINE_RUN = os.path.join(ROOT, 'scripts', 'wine-run.sh')
 # The programs under test, as CTest gives them (tests/CMakeLists.txt).
 PELORIN = os.environ.get('PELORIN_EXE', '')
 PROBE = os.environ.get('PELORIN_WINDOW_PROBE', '')
+# A window of Pelorin's template whose fields change late (tests/dialog/stand_in_window.cpp).
+STAND_IN = os.environ.get('PELORIN_STAND_IN', '')
 
 # The window's texts.
 CAPTION = 'Pelorin - Brennick Software Inc.'
@@ -76,12 +78,19 @@ def is_open(path):
 
 
 class Window:
-    """A running Pelorin, read and driven through the window probe."""
+    """A running Pelorin (or another program with its window), read and driven
+    through the window probe. Each start ends the window an earlier one left, as
+    a failed case may, so that the probe never finds two."""
 
-    def __init__(self, *args, env=None):
+    running = None
+
+    def __init__(self, *args, env=None, program=None):
+        if Window.running is not None:
+            Window.running.kill()
         self.probe = PROBE
-        self.process = subprocess.Popen([WINE_RUN, PELORIN, *args], stdout=subprocess.DEVNULL,
+        self.process = subprocess.Popen([WINE_RUN, program or PELORIN, *args], stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL, start_new_session=True, env=env)
+        Window.running = self
         time.sleep(2)  # let Pelorin bring up Wine's desktop before the probe starts
 
     def fields(self, *action):
@@ -92,7 +101,12 @@ class Window:
         """The file name, MD5 value and reference fields."""
         # An answer that is not UTF-8 (seen once, under load) reads with U+FFFD,
         # a text to compare like any other, so that waiting for the fields asks again.
-        lines = wine(self.probe, *action).stdout.decode('utf-8', errors='replace').splitlines() + ['', '', '']
+        result = wine(self.probe, *action)
+        if result.returncode != 0:
+            raise RuntimeError('the probe failed at %s (exit code %d): %s'
+                               % (' '.join(action) or 'reading the fields', result.returncode,
+                                  result.stderr.decode(errors='replace').strip()))
+        lines = result.stdout.decode('utf-8', errors='replace').splitlines() + ['', '', '']
         return lines[0], lines[1], lines[2]
 
     def holding(self, *action):
@@ -146,14 +160,11 @@ class Window:
 
 
 class WindowTestCase(unittest.TestCase):
-    """A test that starts Pelorin: each start ends the window an earlier one
-    left, as a failed case may, and the last ends with the test."""
+    """A test that starts Pelorin; its last window ends with the test."""
 
     window = None
 
-    def start(self, *args, env=None):
-        if self.window is not None:
-            self.window.kill()
-        self.window = Window(*args, env=env)
+    def start(self, *args, env=None, program=None):
+        self.window = Window(*args, env=env, program=program)
         self.addCleanup(self.window.kill)
         return self.window

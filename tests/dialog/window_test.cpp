@@ -111,18 +111,21 @@ TEST_F(PelorinWindow, TypedNameThenCalculate)
     pelorin.Click(IDC_CALCULATE);
     EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(name));
 
-    // A keystroke in the name field clears the value; Alt+A calculates again.
+    // Keystrokes in the name field, capitals and symbols among them, clear the
+    // value; Alt+A calculates again.
     driver::BringToFront(pelorin.Dialog());
     ASSERT_TRUE(pelorin.TabTo(IDC_FILE_NAME));
     driver::PressKey(VK_END);
-    driver::TypeText(L"x");
-    EXPECT_EQ(pelorin.AwaitText(IDC_FILE_NAME, name + L"x"), name + L"x");
+    driver::TypeText(L"X(1)");
+    EXPECT_EQ(pelorin.AwaitText(IDC_FILE_NAME, name + L"X(1)"), name + L"X(1)");
     EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), L"");
     driver::PressChord(VK_MENU, 'A');
     EXPECT_EQ(pelorin.AwaitText(IDC_MD5_VALUE, kInvalidName), kInvalidName) << "missing file";
     ASSERT_TRUE(pelorin.TabTo(IDC_FILE_NAME));
     driver::PressKey(VK_END);
-    driver::PressKey(VK_BACK);
+    for (int i = 0; i < 4; ++i)
+        driver::PressKey(VK_BACK);
+    EXPECT_EQ(pelorin.AwaitText(IDC_FILE_NAME, name), name);
     EXPECT_EQ(pelorin.AwaitText(IDC_MD5_VALUE, L""), L"");
     driver::PressChord(VK_MENU, 'A');
     const std::wstring digest = driver::OracleFileDigest(name);

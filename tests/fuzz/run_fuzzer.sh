@@ -6,6 +6,10 @@
 set -euo pipefail
 fuzzer=$1 seeds=$2 work=$3
 name=${fuzzer##*/}
+if [ -z "$(ls -A "$seeds" 2>/dev/null)" ]; then
+    echo "$name: no seed corpus in $seeds"
+    exit 1
+fi
 mkdir -p "$work/corpus" "$work/findings"
 log=$work/$name.log
 if "$fuzzer" -max_total_time="${PELORIN_FUZZ_SECONDS:-60}" -print_final_stats=1 -timeout=10 \

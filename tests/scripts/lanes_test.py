@@ -55,16 +55,30 @@ for i, result in enumerate(results):
                  % (i, result, escape(output)))
 with open(args[args.index('--output-junit') + 1], 'w') as f:
     f.write('<?xml version="1.0"?><testsuite tests="%d">%s</testsuite>' % (len(cases), ''.join(cases)))
-sys.exit(8 if 'fail' in results else 0)
+sys.exit(case['statuses'].get(preset, 8 if 'fail' in results else 0))
 '''
 
-# Stands in for cmake: a build preset named in the case's failing_builds fails.
+# Stands in for cmake: a build preset named in the case's failing_builds fails;
+# each configure is noted in STAND_IN_NOTES with its options.
 CMAKE = r'''#!/usr/bin/python3
 import json, os, sys
 case = json.loads(os.environ['STAND_IN_CASE'])
 build = sys.argv[sys.argv.index('--preset') + 1]
+if '--build' not in sys.argv:
+    with open(os.environ['STAND_IN_NOTES'], 'a') as notes:
+        notes.write('configure %s %s\n' % (build, ','.join(a for a in sys.argv[1:] if a.startswith('--'))))
 if build in case['failing_builds']:
     sys.exit('error: a build failure planted in %s' % build)
+'''
+
+# Stands in for wine-prefix.sh: the prefix of a preset named in the case's
+# failing_prefixes, known by its folder's name, fails to be made.
+WINE_PREFIX = r'''#!/usr/bin/python3
+import json, os, sys
+case = json.loads(os.environ['STAND_IN_CASE'])
+prefix = os.path.basename(os.environ.get('PELORIN_WINEPREFIX', 'default-' + os.environ['PELORIN_WINEARCH']))
+if prefix in case['failing_prefixes']:
+    sys.exit('wineboot: a failure planted in %s' % prefix)
 '''
 
 
@@ -95,6 +109,7 @@ class Plan(unittest.TestCase):
             (['windows-wow64'], False, [], ['windows-wow64'], 27),
             (['fuzz', 'windows'], True, [['fuzz'], ['windows']], [], 0),
             (['host', 'host'], True, [['host']], [], 0),
+            (['windows', 'windows-file-checks'], False, [['windows-file-checks']], ['windows'], 32),
         ]
         for names, host_runs_32_bit, planned, skipped, count in cases:
             with self.subTest(names=names, host_runs_32_bit=host_runs_32_bit):
@@ -159,7 +174,7 @@ class TestCommand(unittest.TestCase):
         for script in ('lanes.py', 'host.sh'):
             shutil.copy(os.path.join(ROOT, 'scripts', script), os.path.join(tree, 'scripts'))
         for path, text in (('bin/ctest', CTEST), ('bin/cmake', CMAKE),
-                           ('scripts/wine-prefix.sh', '#!/bin/sh\nexit 0\n'),
+                           ('scripts/wine-prefix.sh', WINE_PREFIX),
                            ('scripts/virtual-display.sh', '#!/bin/sh\nexec "$@"\n')):
             with open(os.path.join(tree, path), 'w') as f:
                 f.write(text)
@@ -169,14 +184,16 @@ class TestCommand(unittest.TestCase):
     def tearDownClass(cls):
         cls.work.cleanup()
 
-    def lanes(self, *names, host_runs_32_bit=True, results=None, outputs=None, failing_builds=()):
+    def lanes(self, *names, host_runs_32_bit=True, results=None, outputs=None, statuses=None, failing_builds=(),
+              failing_prefixes=()):
         """Runs the lanes: its exit status, its output and each preset's (niceness, tests at once)."""
         tree = self.work.name
         notes = os.path.join(tree, 'notes')
         if os.path.exists(notes):
             os.remove(notes)
-        case = dict(results=results or {}, outputs=outputs or {}, failing_builds=list(failing_builds),
-                    counts=COUNTS, build_count=BUILD_COUNTS['windows'])
+        case = dict(results=results or {}, outputs=outputs or {}, statuses=statuses or {},
+                    failing_builds=list(failing_builds), failing_prefixes=list(failing_prefixes), counts=COUNTS,
+                    build_count=BUILD_COUNTS['windows'])
         env = {name: value for name, value in os.environ.items() if not name.startswith('PELORIN_')}
         env.update(PATH=os.path.join(tree, 'bin') + os.pathsep + os.environ['PATH'], STAND_IN_CASE=json.dumps(case),
                    STAND_IN_NOTES=notes)
@@ -187,9 +204,14 @@ class TestCommand(unittest.TestCase):
         run = subprocess.run([sys.executable, os.path.join(tree, 'scripts', 'lanes.py'), *names], cwd=tree, env=env,
                              capture_output=True, text=True, timeout=120)
         ran = {}
+        self.configured = {}
         if os.path.exists(notes):
             with open(notes) as f:
-                ran = {preset: (int(niceness), int(jobs)) for preset, niceness, jobs in map(str.split, f)}
+                for note in map(str.split, f):
+                    if note[0] == 'configure':
+                        self.configured[note[1]] = note[2]
+                    else:
+                        ran[note[0]] = (int(note[1]), int(note[2]))
         return run.returncode, run.stdout + run.stderr, ran
 
     def test_every_preset_passing_passes_and_counts_each_test(self):
@@ -200,6 +222,9 @@ class TestCommand(unittest.TestCase):
         # One test a core, but the fuzzers, all side by side as their preset says.
         self.assertEqual({preset: jobs for preset, (_, jobs) in ran.items()},
                          dict({preset: len(os.sched_getaffinity(0)) for preset in ran}, fuzz=3))
+        # Each build configured once, afresh: a setting dropped from a preset must not live on in its cache.
+        self.assertEqual(self.configured, {build: '--fresh,--preset' for build in
+                                           {PRESETS[preset].build for preset in ran}})
 
     def test_each_failure_fails_the_command_and_says_what_happened(self):
         finding = '==12==ERROR: AddressSanitizer: heap-buffer-overflow\nmd5_fuzzer: FINDING (its input in ...)'
@@ -209,6 +234,9 @@ class TestCommand(unittest.TestCase):
               'planted failure in windows-wow64']),
             ('a run with no results', dict(results={'host': 'none'}),
              ['=== host: 0 passed, 0 failed', 'host: no test results', "=== the native lane failed; its log"]),
+            ('ctest failing with every result passed', dict(statuses={'windows64': 8}),
+             ['=== windows64: 2 passed, 0 failed', 'windows64: ctest ended with status 8',
+              "=== the windows64 lane failed; its log"]),
             ('a build that fails', dict(failing_builds=['host-sanitize']),
              ['error: a build failure planted in host-sanitize', '=== build of host-sanitize failed',
               '=== host-sanitize: 0 passed, 0 failed']),
@@ -224,6 +252,15 @@ class TestCommand(unittest.TestCase):
                     self.assertIn(text, output)
                 self.assertRegex(output.splitlines()[-1], r'^test executables: \d+ passed, \d+ failed, 0 skipped; '
                                  r'the run FAILED$')
+
+    def test_a_wine_prefix_that_fails_fails_its_preset_which_runs_nothing(self):
+        status, output, ran = self.lanes(failing_prefixes=['wineprefix64-wow64'])
+        self.assertNotEqual(status, 0, output)
+        self.assertIn('wineboot: a failure planted in wineprefix64-wow64', output)
+        self.assertIn('=== the win64 Wine prefix of windows-wow64 failed', output)
+        self.assertNotIn('windows-wow64', ran)
+        self.assertIn('windows64', ran)
+        self.assertRegex(output.splitlines()[-1], r'; the run FAILED$')
 
     def test_without_32_bit_code_the_skipped_presets_are_counted_from_their_own_tests(self):
         status, output, _ = self.lanes(host_runs_32_bit=False)
@@ -249,6 +286,10 @@ class TestCommand(unittest.TestCase):
         self.assertEqual(status, 0, output)
         self.assertIn('=== lanes side by side: host | windows', output)
         self.assertGreater(ran['host'][0], ran['windows'][0])
+
+
+# glibc's 32-bit loader, there once a host that runs 32-bit code has Wine's 32-bit half.
+I386_LOADER = '/lib/ld-linux.so.2'
 
 
 class HostProbe(unittest.TestCase):
@@ -277,6 +318,10 @@ class HostProbe(unittest.TestCase):
                 self.assertEqual(answer == 'no', bool(why), why)
                 if settings:
                     self.assertEqual((answer, why), ('no', 'PELORIN_NO_32BIT=1 is set'))
+                elif os.path.exists(I386_LOADER):
+                    # The answer against another 32-bit program, where the host has one.
+                    runs = subprocess.run([I386_LOADER, '--version'], capture_output=True).returncode == 0
+                    self.assertEqual(answer, 'yes' if runs else 'no')
                 self.assertEqual(left, ['scripts', os.path.join('scripts', 'host.sh')])
 
 

@@ -57,6 +57,9 @@ class WineServer(unittest.TestCase):
         self.assertEqual(started.returncode, 0, started.stderr)
         server = servers(prefix)
         self.assertEqual(len(server), 1, 'one server runs for the prefix')
+        # The stand-in loader never connects, so the server's own persistence is what keeps it.
+        with open('/proc/%d/cmdline' % server[0], 'rb') as f:
+            self.assertIn(b'-p', f.read().split(b'\0'), 'the server is not persistent')
         time.sleep(LINGER)
         self.assertEqual(servers(prefix), server, 'the server stays while no program runs')
         subprocess.run(end, env=env, check=True, timeout=60)

@@ -1,0 +1,63 @@
+// The driver itself, against a stand-in window whose fields change late and
+// that tells how it was closed, and beside other dialogs with or without
+// Pelorin's caption: each driver reads its own window, and its waits wait.
+#include "pelorin_driver.h"
+#include "resources/resource.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using driver::Pelorin;
+
+namespace {
+
+// Built beside the tests.
+std::wstring StandInPath()
+{
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self);
+    path.erase(path.find_last_of(L'\\') + 1);
+    return path + L"pelorin_stand_in.exe";
+}
+
+TEST(Driver, WaitsForWhatComesLateAndPressesTheCloseBox)
+{
+    Pelorin standIn;
+    ASSERT_TRUE(standIn.Start(L"", StandInPath()));
+    EXPECT_EQ(standIn.AwaitText(IDC_MD5_VALUE, L"late"), L"late");
+    EXPECT_EQ(standIn.Close(), 3u) << "4: closed without its close box";
+
+    Pelorin endsByItself;
+    ASSERT_TRUE(endsByItself.Start(L"--exit-late", StandInPath()));
+    EXPECT_EQ(endsByItself.WaitForExit(), 5u);
+}
+
+// A Pelorin already up, then another window with its caption, and a foreign
+// dialog above them all: each driver finds the window of its own process, and
+// one that attaches finds a window with Pelorin's caption.
+TEST(Driver, EachFindsItsOwnWindow)
+{
+    test_support::ScratchFolder folder("driver");
+    const std::wstring name = folder.File(L"abc.txt", test_support::Bytes("abc"));
+    Pelorin pelorin;
+    ASSERT_TRUE(pelorin.Start(driver::Quoted(name)));
+    Pelorin standIn;
+    ASSERT_TRUE(standIn.Start(L"", StandInPath()));
+    EXPECT_EQ(standIn.AwaitText(IDC_MD5_VALUE, L"late"), L"late");
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), L"900150983cd24fb0d6963f7d28e17f72");
+
+    HWND foreign = CreateWindowExW(WS_EX_TOPMOST, L"#32770", L"Another dialog", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                                   nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(foreign, nullptr);
+    Pelorin attached;
+    ASSERT_TRUE(attached.Attach());
+    EXPECT_EQ(driver::WindowText(attached.Dialog()), driver::kCaption);
+    DestroyWindow(foreign);
+    EXPECT_EQ(standIn.Close(), 3u);
+    EXPECT_EQ(pelorin.Close(), 1u);
+}
+
+} // namespace
