@@ -32,7 +32,7 @@ int main()
         QueryPerformanceCounter(&start);
         driver::Pelorin pelorin;
         if (!pelorin.Start(tail, exe)) {
-            std::fprintf(stderr, "no window\n");
+            (void)std::fprintf(stderr, "no window\n");
             return 1;
         }
         value = pelorin.Text(IDC_MD5_VALUE);

@@ -62,7 +62,8 @@ bool ReadFileState(std::FILE* stream, FileState* state)
 {
 #if defined(_WIN32)
     BY_HANDLE_FILE_INFORMATION information;
-    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    // The C runtime hands the stream's handle over as an integer.
+    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))); // NOLINT(performance-no-int-to-ptr)
     if (!GetFileInformationByHandle(file, &information))
         return false;
     state->size = static_cast<std::uint64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;

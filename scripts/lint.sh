@@ -1,9 +1,10 @@
 #!/bin/bash
 # The code checks, one at a time: lint.sh CHECK [BUILD-FOLDER...]. Any finding fails it.
-#   - clang-tidy: every source that builds natively, through run-clang-tidy on the
-#     compile commands of the build folders given, each file in the first that
-#     compiles it; unless told, the host build and those of the fuzzers and the
-#     engine benchmark, which the host build leaves out;
+#   - clang-tidy: every C++ source, through run-clang-tidy on the compile
+#     commands of the build folders given, each file in the first that compiles
+#     it; unless told, the host build and those of the fuzzers and the engine
+#     benchmark, which the host build leaves out (the Windows builds are told:
+#     the lint tests give them);
 #   - cppcheck: every C++ file, the Win32-only ones too (headers through their includes);
 #   - shellcheck: every shell script, at -S warning, and every variable left unquoted (SC2086);
 #   - pyflakes: every Python file;
@@ -36,23 +37,41 @@ files_of_kind() {
 
 case $check in
 clang-tidy)
-    # For each build, a pattern of the project's files it is the first to compile.
-    mapfile -t patterns < <(python3 -c 'import json, os, re, sys
+    # For each build, a pattern of the project's C++ files it is the first to
+    # compile, and what clang-tidy needs to read them as that build's compiler
+    # does: for a mingw-w64 cross build, its target and the compiler's own C++
+    # library headers, which clang does not find in Debian's layout. A file with
+    # code of its own for 64-bit Windows (_WIN64) is read once more in a
+    # 64-bit Windows build.
+    mapfile -t lines < <(python3 -c 'import json, os, re, subprocess, sys
 seen = set()
 for build in sys.argv[2:]:
     path = os.path.join(build, "compile_commands.json")
     if not os.path.isfile(path):
         sys.exit("lint.sh: no %s" % path)
-    files = sorted({entry["file"] for entry in json.load(open(path))
-                    if entry["file"].startswith(sys.argv[1] + "/")} - seen)
+    entries = [entry for entry in json.load(open(path))
+               if entry["file"].startswith(sys.argv[1] + "/") and entry["file"].endswith(".cpp")]
+    compiler = (entries[0].get("command") or " ".join(entries[0]["arguments"])).split()[0] if entries else ""
+    triple = re.match(r"(.*-w64-mingw32)-", os.path.basename(compiler))
+    extra = []
+    if triple:
+        searched = subprocess.run([compiler, "-xc++", "-E", "-v", "-"], stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, check=True).stderr.split()
+        extra = ["-extra-arg=--target=" + triple.group(1)] + \
+                ["-extra-arg=-isystem" + d for d in searched if "/include/c++" in d and os.path.isdir(d)]
+    win64 = bool(triple) and triple.group(1).startswith("x86_64")
+    files = sorted({entry["file"] for entry in entries
+                    if entry["file"] not in seen or (win64 and "_WIN64" in open(entry["file"]).read())})
     seen.update(files)
-    print("^(%s)$" % "|".join(map(re.escape, files)) if files else "^$")' "$root" "${builds[@]}")
+    print("^(%s)$" % "|".join(map(re.escape, files)) if files else "^$")
+    print(" ".join(extra))' "$root" "${builds[@]}")
     # The builds side by side, each into its own log: the slowest file of each takes about as long.
     logs=$(mktemp -d)
     trap 'rm -rf "$logs"' EXIT
     pids=()
     for i in "${!builds[@]}"; do
-        run-clang-tidy -quiet -j "$(nproc)" -p "${builds[$i]}" "${patterns[$i]}" >"$logs/$i" 2>&1 &
+        read -ra extra <<<"${lines[$((2 * i + 1))]:-}"
+        run-clang-tidy -quiet -j "$(nproc)" "${extra[@]}" -p "${builds[$i]}" "${lines[$((2 * i))]}" >"$logs/$i" 2>&1 &
         pids+=($!)
     done
     status=0

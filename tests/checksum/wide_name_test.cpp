@@ -29,12 +29,13 @@ protected:
     // The file's full name; \\?\ lets the test make names too long for Pelorin.
     std::wstring File(const std::wstring& name, const std::string& content) const
     {
-        const std::wstring full = stem_ + name;
+        std::wstring full = stem_ + name;
         std::FILE* file = _wfopen((L"\\\\?\\" + full).c_str(), L"wb");
-        if (file != nullptr) {
-            std::fwrite(content.data(), 1, content.size(), file);
-            std::fclose(file);
-        }
+        bool written = file != nullptr && std::fwrite(content.data(), 1, content.size(), file) == content.size();
+        if (file != nullptr)
+            written = std::fclose(file) == 0 && written;
+        if (!written)
+            ADD_FAILURE() << "could not write a fixture file";
         return full;
     }
     static std::string DigestText(const std::wstring& name)

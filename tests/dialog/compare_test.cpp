@@ -125,18 +125,18 @@ TEST(Compare, OutcomesInTheMessageBox)
     const std::wstring digest = L"900150983cd24fb0d6963f7d28e17f72";
     const struct {
         bool withFile;
-        std::wstring pasted;
         bool match;
+        std::wstring pasted;
         const char* what;
     } cases[] = {
-        {false, L"", true, "both empty"},
-        {false, digest, false, "value empty"},
-        {true, digest, true, "same digest"},
-        {true, L"900150983CD24FB0D6963F7D28E17F72", true, "capitals are lowered by the field"},
-        {true, L"900150983cd24fb0", false, "prefix"},
-        {true, L" 900150983cd24fb0d6963f7d28e17f7", false, "leading blank"},
-        {true, L"900150983cd24fb0d6963f7d28e17f7 ", false, "trailing blank"},
-        {true, L"", false, "reference empty"},
+        {false, true, L"", "both empty"},
+        {false, false, digest, "value empty"},
+        {true, true, digest, "same digest"},
+        {true, true, L"900150983CD24FB0D6963F7D28E17F72", "capitals are lowered by the field"},
+        {true, false, L"900150983cd24fb0", "prefix"},
+        {true, false, L" 900150983cd24fb0d6963f7d28e17f7", "leading blank"},
+        {true, false, L"900150983cd24fb0d6963f7d28e17f7 ", "trailing blank"},
+        {true, false, L"", "reference empty"},
     };
     for (const auto& c : cases) {
         Pelorin pelorin;

@@ -299,7 +299,7 @@ std::wstring Pelorin::AnswerMessageBox() const
     HWND box = WaitForOwnedDialog();
     if (box == nullptr)
         return L"no message box";
-    const std::wstring text = MessageText(box);
+    std::wstring text = MessageText(box);
     if (!Dismiss(box, IDOK))
         return L"message box stays open";
     return text;

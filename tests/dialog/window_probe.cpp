@@ -33,8 +33,8 @@ namespace {
 
 void PrintLine(const std::string& text)
 {
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
+    (void)std::printf("%s\n", text.c_str());
+    (void)std::fflush(stdout);
 }
 
 void WaitForEndOfInput()
@@ -154,7 +154,7 @@ int main()
     }
     driver::Pelorin pelorin;
     if (!pelorin.Attach()) {
-        std::fprintf(stderr, "no Pelorin window\n");
+        (void)std::fprintf(stderr, "no Pelorin window\n");
         return 1;
     }
     return Act(pelorin, action, argument);

@@ -11,7 +11,8 @@ import tempfile
 import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
-SETTINGS = ('.gitignore', '.clang-tidy', '.clang-format', 'tests/.clang-tidy', 'scripts/lint.sh')
+SETTINGS = ('.gitignore', '.clang-tidy', '.clang-format', 'tests/.clang-tidy', 'dialog/.clang-tidy',
+            'tests/dialog/.clang-tidy', 'scripts/lint.sh')
 
 SOURCE = '''#include <cstdio>
 
@@ -34,10 +35,14 @@ int LastOfFour()
 }
 '''
 CHECKED_FCLOSE = ('    if (std::fclose(file) != 0)\n        return -1;\n', '    std::fclose(file);\n')
+HEADER = '#include <cstdio>\n\ninline ' + SOURCE.split('\n\n', 1)[1].split('\n\n')[0] + '\n'
 FILES = {
     'checksum/sample.cpp': SOURCE,
-    'tests/sample_test.cpp': SOURCE,
+    'tests/sample_support.h': HEADER,
+    'tests/sample_test.cpp': '#include "sample_support.h"\n\n' + SOURCE.replace('ReadFirst', 'ReadFirstHere'),
     'tests/fuzz/sample_fuzzer.cpp': SOURCE,
+    'dialog/sample.cpp': SOURCE,
+    'tests/dialog/sample_test.cpp': SOURCE,
     # Scripts without an ending, told by their first line; one in a folder whose name has a dot, as .ci/run.
     '.ci/sample': '#!/bin/bash\n# Prints its argument.\nset -euo pipefail\nname=${1:-x}\necho "$name"\n',
     'scripts/sample-tool': '#!/usr/bin/python3\nimport sys\nprint(sys.argv)\n',
@@ -47,13 +52,22 @@ FILES = {
 BUILDS = {'build/host': ('checksum/sample.cpp', 'tests/sample_test.cpp'),
           'build/fuzz': ('checksum/sample.cpp', 'tests/fuzz/sample_fuzzer.cpp'),
           'build/bench': ('checksum/sample.cpp',)}
+# The Windows build, which the lint test names: read with mingw-w64's compiler and target.
+WINDOWS = 'build/lint/windows'
+WINDOWS_FILES = ('checksum/sample.cpp', 'dialog/sample.cpp', 'tests/dialog/sample_test.cpp')
+WINDOWS_COMPILER = 'i686-w64-mingw32-g++-posix'
 
 PLANTED = [
     ('clang-tidy', 'checksum/sample.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
     ('clang-tidy', 'tests/sample_test.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
     ('clang-tidy', 'tests/fuzz/sample_fuzzer.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
+    ('clang-tidy', 'tests/sample_support.h', CHECKED_FCLOSE, 'cert-err33-c'),
+    ('clang-tidy', 'dialog/sample.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
+    ('clang-tidy', 'tests/dialog/sample_test.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
     ('cppcheck', 'checksum/sample.cpp', ("letters[3] = 'x';", "letters[4] = 'x';"), 'arrayIndexOutOfBounds'),
     ('clang-format', 'checksum/sample.cpp', ('    return first;', '    return  first ;'), 'clang-format-violations'),
+    ('clang-format', 'tests/sample_support.h', ('    return first;', '    return  first ;'),
+     'clang-format-violations'),
     ('shellcheck', '.ci/sample', ('echo "$name"', 'echo $name'), 'SC2086'),
     ('shellcheck', '.ci/sample', ('echo "$name"', 'echo $(pwd)'), 'SC2046'),
     ('pyflakes', 'scripts/sample-tool', ('print(sys.argv)', 'print(undefined_name)'),
@@ -73,12 +87,13 @@ class CodeChecks(unittest.TestCase):
         for path, text in FILES.items():
             cls.write(path, text)
         os.chmod(os.path.join(cls.tree, '.ci', 'sample'), 0o755)
-        for build, paths in BUILDS.items():
+        for build, paths, compiler in [(build, paths, 'c++') for build, paths in BUILDS.items()] + \
+                [(WINDOWS, WINDOWS_FILES, WINDOWS_COMPILER)]:
             build = os.path.join(cls.tree, build)
             os.makedirs(build)
             with open(os.path.join(build, 'compile_commands.json'), 'w') as f:
                 json.dump([{'directory': build, 'file': os.path.join(cls.tree, path),
-                            'command': 'c++ -std=c++17 -Wall -Wextra -c %s' % os.path.join(cls.tree, path)}
+                            'command': '%s -std=c++17 -Wall -Wextra -c %s' % (compiler, os.path.join(cls.tree, path))}
                            for path in paths], f)
         subprocess.run(['git', 'init', '-q'], cwd=cls.tree, check=True)
 
@@ -92,15 +107,15 @@ class CodeChecks(unittest.TestCase):
         with open(os.path.join(cls.tree, path), 'w') as f:
             f.write(text)
 
-    def check(self, check):
-        run = subprocess.run([os.path.join(self.tree, 'scripts', 'lint.sh'), check], cwd=self.tree,
+    def check(self, check, *builds):
+        run = subprocess.run([os.path.join(self.tree, 'scripts', 'lint.sh'), check, *builds], cwd=self.tree,
                              capture_output=True, text=True, timeout=300)
         return run.returncode, run.stdout + run.stderr
 
     def test_every_check_passes_on_clean_files(self):
-        for check in CHECKS:
-            with self.subTest(check):
-                status, output = self.check(check)
+        for check, builds in [(check, ()) for check in CHECKS] + [('clang-tidy', (WINDOWS,))]:
+            with self.subTest(check, builds=builds):
+                status, output = self.check(check, *builds)
                 self.assertEqual(status, 0, output)
 
     def test_each_check_fails_on_its_finding(self):
@@ -109,8 +124,9 @@ class CodeChecks(unittest.TestCase):
                 text = FILES[path]
                 self.assertIn(clean, text)
                 self.write(path, text.replace(clean, planted))
+                builds = (WINDOWS,) if check == 'clang-tidy' and path.startswith(('dialog/', 'tests/dialog/')) else ()
                 try:
-                    status, output = self.check(check)
+                    status, output = self.check(check, *builds)
                 finally:
                     self.write(path, text)
                 self.assertNotEqual(status, 0, output)
