@@ -1,9 +1,11 @@
 // Loses one block on purpose: memcheck, as the tests run it, must fail it.
 #include <cstdlib>
 
+// NOLINTBEGIN(clang-analyzer-deadcode.DeadStores,clang-analyzer-unix.Malloc): the leak is the point.
 int main()
 {
-    void* volatile block = std::malloc(64); // NOLINT(clang-analyzer-unix.Malloc)
-    block = nullptr;                        // cppcheck-suppress memleak
+    void* volatile block = std::malloc(64);
+    block = nullptr; // cppcheck-suppress memleak
     return block == nullptr ? 0 : 1;
 }
+// NOLINTEND(clang-analyzer-deadcode.DeadStores,clang-analyzer-unix.Malloc)

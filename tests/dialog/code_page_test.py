@@ -18,10 +18,10 @@ from window_scripting import (CALCULATE_LABEL, CAPTION, INVALID_NAME, PROBE, VAL
                               WindowTestCase, windows_path, wine)
 
 LOCALE = 'C.UTF-8'
-# 150 Chinese characters in two folders: 300 bytes in code page 936, too long
+# 150 Chinese characters in three folders: 300 bytes in code page 936, too long
 # there, but well under 259 UTF-16 units, as a name goes that the system's code
 # page lacks. Only a Pelorin that runs in the other code page digests it.
-LONG_CHINESE = os.path.join('文' * 75, '件' * 75 + '.txt')
+LONG_CHINESE = ('文' * 50, '件' * 50, '名' * 50, 'a.txt')
 
 
 class OtherCodePage(WindowTestCase):
@@ -37,11 +37,12 @@ class OtherCodePage(WindowTestCase):
         self.assertEqual(window.fields('--compare', '中文中文中')[0], VALUES_DIFFER)
 
         with tempfile.TemporaryDirectory(prefix='pelorin-code-page-') as folder:
-            path = os.path.join(folder, LONG_CHINESE)
+            path = os.path.join(folder, *LONG_CHINESE)
             os.makedirs(os.path.dirname(path))
             with open(path, 'wb') as f:
                 f.write(b'chinese')
-            name = windows_path(path)
+            # winepath writes no name this long: the folder's name, and the rest as it stands.
+            name = '\\'.join((windows_path(folder),) + LONG_CHINESE)
             self.assertEqual(window.fields('--type', name), (name, hashlib.md5(b'chinese').hexdigest()))
         self.assertEqual(window.close(), 1)
 

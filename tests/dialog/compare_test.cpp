@@ -18,45 +18,6 @@ const std::wstring kDiffer = driver::Shown(PELORIN_UTF16_VALUES_DIFFER);
 
 enum class Icon { kInformation, kError, kUnknown };
 
-// Reads the pixels of a window from the screen.
-std::vector<COLORREF> ScreenPixels(HWND window, int* width, int* height)
-{
-    RECT rect;
-    GetWindowRect(window, &rect);
-    *width = rect.right - rect.left;
-    *height = rect.bottom - rect.top;
-    std::vector<COLORREF> pixels;
-    HDC screen = GetDC(nullptr);
-    for (int y = 0; y < *height; ++y)
-        for (int x = 0; x < *width; ++x)
-            pixels.push_back(GetPixel(screen, rect.left + x, rect.top + y));
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
-// The system icon drawn as a message box draws it, on the given background.
-std::vector<COLORREF> DrawnIcon(LPCSTR icon, int width, int height, COLORREF background)
-{
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    HBRUSH brush = CreateSolidBrush(background);
-    RECT all = {0, 0, width, height};
-    FillRect(memory, &all, brush);
-    DrawIconEx(memory, 0, 0, LoadIconA(nullptr, icon), 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels.push_back(GetPixel(memory, x, y));
-    SelectObject(memory, old);
-    DeleteObject(brush);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
 int SamePixels(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
 {
     int same = 0;
@@ -83,14 +44,18 @@ Icon MessageBoxIcon(HWND box)
     EnumChildWindows(box, FindIconStatic, reinterpret_cast<LPARAM>(&iconStatic));
     if (iconStatic == nullptr)
         return Icon::kUnknown;
-    int width = 0;
-    int height = 0;
-    const std::vector<COLORREF> shown = ScreenPixels(iconStatic, &width, &height);
+    RECT rect;
+    GetWindowRect(iconStatic, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    const std::vector<COLORREF> shown = driver::ScreenPixels(rect);
     if (shown.empty())
         return Icon::kUnknown;
+    // The system icon drawn as a message box draws it, on the same background.
     const COLORREF background = shown[0];
-    const int information = SamePixels(shown, DrawnIcon(IDI_INFORMATION, width, height, background));
-    const int error = SamePixels(shown, DrawnIcon(IDI_ERROR, width, height, background));
+    const int information =
+        SamePixels(shown, driver::DrawnIcon(LoadIconA(nullptr, IDI_INFORMATION), width, height, 0, background));
+    const int error = SamePixels(shown, driver::DrawnIcon(LoadIconA(nullptr, IDI_ERROR), width, height, 0, background));
     const int enough = static_cast<int>(shown.size()) * 9 / 10;
     if (information >= enough && information > error)
         return Icon::kInformation;

@@ -163,67 +163,19 @@ TEST(Layout, ControlsInTemplateOrder)
     EXPECT_EQ(child, nullptr) << "more controls than the template has";
 }
 
-// The pixels of a screen area or of a memory bitmap, row by row.
-std::vector<COLORREF> Pixels(HDC source, int left, int top, int width, int height)
-{
-    HDC memory = CreateCompatibleDC(source);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height; // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    std::vector<COLORREF> pixels;
-    if (bitmap != nullptr) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, source, left, top, SRCCOPY);
-        GdiFlush();
-        const DWORD* row = static_cast<const DWORD*>(bits);
-        for (int i = 0; i < width * height; ++i)
-            pixels.push_back(row[i] & 0xFFFFFFu);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-    }
-    DeleteDC(memory);
-    return pixels;
-}
-
-// The icon drawn at its size on a background.
-std::vector<COLORREF> DrawnIcon(HICON icon, int size, COLORREF background)
-{
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    HBRUSH brush = CreateSolidBrush(background);
-    RECT all = {0, 0, size, size};
-    FillRect(memory, &all, brush);
-    DrawIconEx(memory, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
-    std::vector<COLORREF> pixels = Pixels(memory, 0, 0, size, size);
-    SelectObject(memory, old);
-    DeleteObject(brush);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
 // Whether the icon shows anywhere in the window's top left corner, every one
 // of its opaque pixels as drawn here.
 bool ShowsIconInCaptionCorner(HWND window, HICON icon, int size)
 {
-    const std::vector<COLORREF> onBlack = DrawnIcon(icon, size, RGB(0, 0, 0));
-    const std::vector<COLORREF> onWhite = DrawnIcon(icon, size, RGB(255, 255, 255));
+    const std::vector<COLORREF> onBlack = driver::DrawnIcon(icon, size, size, size, RGB(0, 0, 0));
+    const std::vector<COLORREF> onWhite = driver::DrawnIcon(icon, size, size, size, RGB(255, 255, 255));
     if (onBlack.empty() || onBlack.size() != onWhite.size())
         return false;
     RECT rect;
     GetWindowRect(window, &rect);
     const int corner = 3 * size;
-    HDC screen = GetDC(nullptr);
-    const std::vector<COLORREF> shown = Pixels(screen, rect.left, rect.top, corner, corner);
-    ReleaseDC(nullptr, screen);
+    const RECT area = {rect.left, rect.top, rect.left + corner, rect.top + corner};
+    const std::vector<COLORREF> shown = driver::ScreenPixels(area);
     if (shown.empty())
         return false;
     for (int top = 0; top + size <= corner; ++top) {

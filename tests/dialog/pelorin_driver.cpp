@@ -46,6 +46,33 @@ void SendKey(WORD key, bool up)
     SendInput(1, &input, sizeof input);
 }
 
+// The pixels of an area of a device context, row by row, as colour values.
+std::vector<COLORREF> Pixels(HDC source, int left, int top, int width, int height)
+{
+    HDC memory = CreateCompatibleDC(source);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<COLORREF> pixels;
+    if (bitmap != nullptr) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, source, left, top, SRCCOPY);
+        GdiFlush();
+        const DWORD* row = static_cast<const DWORD*>(bits);
+        for (int i = 0; i < width * height; ++i) // 0x00RRGGBB
+            pixels.push_back(RGB((row[i] >> 16) & 0xFF, (row[i] >> 8) & 0xFF, row[i] & 0xFF));
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    return pixels;
+}
+
 // Lets the target process the keystrokes before the test looks again.
 void Settle()
 {
@@ -332,6 +359,33 @@ DWORD Pelorin::Close(DWORD milliseconds) const
 {
     PostMessageW(dialog_, WM_SYSCOMMAND, SC_CLOSE, 0);
     return WaitForExit(milliseconds);
+}
+
+std::vector<COLORREF> ScreenPixels(const RECT& area)
+{
+    HDC screen = GetDC(nullptr);
+    std::vector<COLORREF> pixels = Pixels(screen, area.left, area.top, area.right - area.left, area.bottom - area.top);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+std::vector<COLORREF> DrawnIcon(HICON icon, int width, int height, int size, COLORREF background)
+{
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    HBRUSH brush = CreateSolidBrush(background);
+    RECT all = {0, 0, width, height};
+    FillRect(memory, &all, brush);
+    DrawIconEx(memory, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL | (size == 0 ? DI_DEFAULTSIZE : 0));
+    std::vector<COLORREF> pixels = Pixels(memory, 0, 0, width, height);
+    SelectObject(memory, old);
+    DeleteObject(brush);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
 }
 
 void BringToFront(HWND window)

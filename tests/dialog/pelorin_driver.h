@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace driver {
 
@@ -106,6 +107,12 @@ private:
 std::wstring WindowText(HWND window);
 // Text of a message box.
 std::wstring MessageText(HWND box);
+
+// The pixels of a screen area, row by row.
+std::vector<COLORREF> ScreenPixels(const RECT& area);
+// An icon drawn on a background into a width × height picture, at size × size,
+// or at the system's icon size when size is 0.
+std::vector<COLORREF> DrawnIcon(HICON icon, int width, int height, int size, COLORREF background);
 
 // Real keystrokes to the foreground window.
 void BringToFront(HWND window);

@@ -42,6 +42,8 @@ FILES = {
     'tests/sample_test.cpp': '#include "sample_support.h"\n\n' + SOURCE.replace('ReadFirst', 'ReadFirstHere'),
     'tests/fuzz/sample_fuzzer.cpp': SOURCE,
     'dialog/sample.cpp': SOURCE,
+    # Code for Windows alone, in a file that builds natively too.
+    'checksum/sample_windows.cpp': '#if defined(_WIN32)\n' + SOURCE + '#endif\n',
     'tests/dialog/sample_test.cpp': SOURCE,
     # Scripts without an ending, told by their first line; one in a folder whose name has a dot, as .ci/run.
     '.ci/sample': '#!/bin/bash\n# Prints its argument.\nset -euo pipefail\nname=${1:-x}\necho "$name"\n',
@@ -49,13 +51,14 @@ FILES = {
 }
 # The files each build compiles, in the builds' order: clang-tidy follows their
 # compile commands, a file shared by two in the first.
-BUILDS = {'build/host': ('checksum/sample.cpp', 'tests/sample_test.cpp'),
+BUILDS = {'build/host': ('checksum/sample.cpp', 'checksum/sample_windows.cpp', 'tests/sample_test.cpp'),
           'build/fuzz': ('checksum/sample.cpp', 'tests/fuzz/sample_fuzzer.cpp'),
           'build/bench': ('checksum/sample.cpp',)}
-# The Windows build, which the lint test names: read with mingw-w64's compiler and target.
-WINDOWS = 'build/lint/windows'
-WINDOWS_FILES = ('checksum/sample.cpp', 'dialog/sample.cpp', 'tests/dialog/sample_test.cpp')
-WINDOWS_COMPILER = 'i686-w64-mingw32-g++-posix'
+# The Windows builds, read with mingw-w64's compilers and targets.
+WINDOWS_BUILDS = {'build/lint/windows': ('i686-w64-mingw32-g++-posix',
+                                         ('checksum/sample.cpp', 'checksum/sample_windows.cpp', 'dialog/sample.cpp',
+                                          'tests/dialog/sample_test.cpp')),
+                  'build/lint/windows64': ('x86_64-w64-mingw32-g++-posix', ('dialog/sample.cpp',))}
 
 PLANTED = [
     ('clang-tidy', 'checksum/sample.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
@@ -63,6 +66,7 @@ PLANTED = [
     ('clang-tidy', 'tests/fuzz/sample_fuzzer.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
     ('clang-tidy', 'tests/sample_support.h', CHECKED_FCLOSE, 'cert-err33-c'),
     ('clang-tidy', 'dialog/sample.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
+    ('clang-tidy', 'checksum/sample_windows.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
     ('clang-tidy', 'tests/dialog/sample_test.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
     ('cppcheck', 'checksum/sample.cpp', ("letters[3] = 'x';", "letters[4] = 'x';"), 'arrayIndexOutOfBounds'),
     ('clang-format', 'checksum/sample.cpp', ('    return first;', '    return  first ;'), 'clang-format-violations'),
@@ -88,7 +92,7 @@ class CodeChecks(unittest.TestCase):
             cls.write(path, text)
         os.chmod(os.path.join(cls.tree, '.ci', 'sample'), 0o755)
         for build, paths, compiler in [(build, paths, 'c++') for build, paths in BUILDS.items()] + \
-                [(WINDOWS, WINDOWS_FILES, WINDOWS_COMPILER)]:
+                [(build, paths, compiler) for build, (compiler, paths) in WINDOWS_BUILDS.items()]:
             build = os.path.join(cls.tree, build)
             os.makedirs(build)
             with open(os.path.join(build, 'compile_commands.json'), 'w') as f:
@@ -107,15 +111,15 @@ class CodeChecks(unittest.TestCase):
         with open(os.path.join(cls.tree, path), 'w') as f:
             f.write(text)
 
-    def check(self, check, *builds):
-        run = subprocess.run([os.path.join(self.tree, 'scripts', 'lint.sh'), check, *builds], cwd=self.tree,
+    def check(self, check):
+        run = subprocess.run([os.path.join(self.tree, 'scripts', 'lint.sh'), check], cwd=self.tree,
                              capture_output=True, text=True, timeout=300)
         return run.returncode, run.stdout + run.stderr
 
     def test_every_check_passes_on_clean_files(self):
-        for check, builds in [(check, ()) for check in CHECKS] + [('clang-tidy', (WINDOWS,))]:
-            with self.subTest(check, builds=builds):
-                status, output = self.check(check, *builds)
+        for check in CHECKS:
+            with self.subTest(check):
+                status, output = self.check(check)
                 self.assertEqual(status, 0, output)
 
     def test_each_check_fails_on_its_finding(self):
@@ -124,9 +128,8 @@ class CodeChecks(unittest.TestCase):
                 text = FILES[path]
                 self.assertIn(clean, text)
                 self.write(path, text.replace(clean, planted))
-                builds = (WINDOWS,) if check == 'clang-tidy' and path.startswith(('dialog/', 'tests/dialog/')) else ()
                 try:
-                    status, output = self.check(check, *builds)
+                    status, output = self.check(check)
                 finally:
                     self.write(path, text)
                 self.assertNotEqual(status, 0, output)
