@@ -12,7 +12,7 @@ import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 SETTINGS = ('.gitignore', '.clang-tidy', '.clang-format', 'tests/.clang-tidy', 'dialog/.clang-tidy',
-            'tests/dialog/.clang-tidy', 'scripts/lint.sh')
+            'tests/dialog/.clang-tidy', 'scripts/lint.sh', 'scripts/clang-tidy.py')
 
 SOURCE = '''#include <cstdio>
 
@@ -61,13 +61,13 @@ WINDOWS_BUILDS = {'build/lint/windows': ('i686-w64-mingw32-g++-posix',
                   'build/lint/windows64': ('x86_64-w64-mingw32-g++-posix', ('dialog/sample.cpp',))}
 
 PLANTED = [
-    ('clang-tidy', 'checksum/sample.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
-    ('clang-tidy', 'tests/sample_test.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
-    ('clang-tidy', 'tests/fuzz/sample_fuzzer.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
-    ('clang-tidy', 'tests/sample_support.h', CHECKED_FCLOSE, 'cert-err33-c'),
-    ('clang-tidy', 'dialog/sample.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
-    ('clang-tidy', 'checksum/sample_windows.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
-    ('clang-tidy', 'tests/dialog/sample_test.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
+    ('clang-tidy --native', 'checksum/sample.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
+    ('clang-tidy --native', 'tests/sample_test.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
+    ('clang-tidy --native', 'tests/fuzz/sample_fuzzer.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
+    ('clang-tidy --native', 'tests/sample_support.h', CHECKED_FCLOSE, 'cert-err33-c'),
+    ('clang-tidy --windows', 'dialog/sample.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
+    ('clang-tidy --windows', 'checksum/sample_windows.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
+    ('clang-tidy --windows', 'tests/dialog/sample_test.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
     ('cppcheck', 'checksum/sample.cpp', ("letters[3] = 'x';", "letters[4] = 'x';"), 'arrayIndexOutOfBounds'),
     ('clang-format', 'checksum/sample.cpp', ('    return first;', '    return  first ;'), 'clang-format-violations'),
     ('clang-format', 'tests/sample_support.h', ('    return first;', '    return  first ;'),
@@ -77,7 +77,8 @@ PLANTED = [
     ('pyflakes', 'scripts/sample-tool', ('print(sys.argv)', 'print(undefined_name)'),
      "undefined name 'undefined_name'"),
 ]
-CHECKS = ('clang-tidy', 'cppcheck', 'shellcheck', 'pyflakes', 'clang-format')
+# Each as the lint tests run it.
+CHECKS = ('clang-tidy --native', 'clang-tidy --windows', 'cppcheck', 'shellcheck', 'pyflakes', 'clang-format')
 
 
 class CodeChecks(unittest.TestCase):
@@ -112,7 +113,7 @@ class CodeChecks(unittest.TestCase):
             f.write(text)
 
     def check(self, check):
-        run = subprocess.run([os.path.join(self.tree, 'scripts', 'lint.sh'), check], cwd=self.tree,
+        run = subprocess.run([os.path.join(self.tree, 'scripts', 'lint.sh'), *check.split()], cwd=self.tree,
                              capture_output=True, text=True, timeout=300)
         return run.returncode, run.stdout + run.stderr
 
