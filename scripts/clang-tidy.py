@@ -2,10 +2,10 @@
 """clang-tidy on the project's C++ sources, as the compile commands of the build
 folders given compile them: clang-tidy.py [--native|--windows] ROOT BUILD-FOLDER...
 With --native or --windows, only the readings in builds of that kind (the others
-still tell which files they read). Each file is read
-in the first build that compiles it; a product file (outside tests/) with code
-of its own for Windows (_WIN32) once more in the first Windows build, and one
-with code of its own for 64-bit Windows (_WIN64) once more in a 64-bit one.
+still tell which files they read). Each file is read in the first build that
+compiles it; a product file (outside tests/) with code of its own for Windows
+(_WIN32) once more in the first Windows build, and one with code of its own for
+64-bit Windows (_WIN64) once more in a 64-bit one.
 A mingw-w64 cross build is read with its target and its compiler's own C++
 library headers, which clang does not find in Debian's layout.
 
@@ -34,7 +34,7 @@ def build_kind_and_arguments(entries):
 
 
 def jobs(root, builds):
-    """(build, file, arguments) for every reading of a file."""
+    """(kind of build, build, file, clang-tidy's arguments) for every reading of a file."""
     seen = {}  # file: the kinds of build it was read in
     tests = os.path.join(root, 'tests') + '/'
     for build in builds:
@@ -56,7 +56,7 @@ def jobs(root, builds):
                         (kind == 'windows64' and '_WIN64' in text and 'windows64' not in kinds)):
                     continue
             kinds.add(kind)
-            yield build, file, arguments
+            yield kind, build, file, arguments
 
 
 # Headers that make a file slow to read: GoogleTest's, Google Benchmark's and Windows'.
@@ -65,22 +65,22 @@ HEAVY = re.compile(r'#include [<"](gtest/|benchmark/|windows\.h|pelorin_driver\.
 
 def cost(job):
     """What orders the files, the slowest first: how many heavy headers, then the size."""
-    with open(job[1]) as f:
+    with open(job[2]) as f:
         text = f.read()
     return len(HEAVY.findall(text)), len(text)
 
 
 def tidy(job):
-    build, file, arguments = job
+    _, build, file, arguments = job
     command = ['clang-tidy', '-p', build, '--quiet', *arguments, file]
     run = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True)
     return run.returncode, ' '.join(command), run.stdout + run.stderr
 
 
 def main(arguments):
-    kind = arguments.pop(0)[2:] if arguments[0] in ('--native', '--windows') else None
+    only = arguments.pop(0)[2:] if arguments[0] in ('--native', '--windows') else None
     root, builds = os.path.normpath(arguments[0]), arguments[1:]
-    ordered = sorted((job for job in jobs(root, builds) if kind is None or (job[2] == []) == (kind == 'native')),
+    ordered = sorted((job for job in jobs(root, builds) if only is None or (job[0] == 'native') == (only == 'native')),
                      key=cost, reverse=True)
     status = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0))) as pool:

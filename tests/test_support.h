@@ -58,7 +58,10 @@ inline std::vector<std::uint8_t> LcgMessage(std::size_t length)
 }
 
 // The lowest descriptor number that is free. A stream or descriptor left open
-// takes it, so a call that leaves one open changes it.
+// takes it, so a call that leaves one open changes it. POSIX promises the
+// lowest; Microsoft's C runtime documents no order and takes the first free
+// entry of its table (Wine's too); were it ever to take another, the answer
+// would change at every call and fail every check loudly, never pass a leak.
 inline int LowestFreeDescriptor()
 {
     int lowest = -1;

@@ -58,6 +58,21 @@ class Holder:
         self.process.stdout.close()
 
 
+def try_writing(name, meanwhile=lambda: None):
+    """A Windows program (share modes hold between Windows programs only) tries
+    to open the file for writing once `meanwhile` has run: its answer, and
+    whether Pelorin's window showed then."""
+    writer = Holder('--try-writing', name)
+    try:
+        if writer.line() != 'ready':
+            return 'the writer never got ready', ''
+        meanwhile()
+        writer.say('now')
+        return writer.line(), writer.line()
+    finally:
+        writer.end()
+
+
 class ChangingFile(WindowTestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory(prefix='pelorin-changing-')
@@ -87,14 +102,7 @@ class ChangingFile(WindowTestCase):
         """The failure shows, and while Pelorin still runs a Windows program
         may open the file for writing: Pelorin let go of it."""
         self.assertEqual(self.window.wait_for_fields(name, patience=120), (name, READ_FAILED))
-        writer = Holder('--try-writing', name)
-        try:
-            self.assertEqual(writer.line(), 'ready')
-            writer.say('now')
-            self.assertEqual(writer.line(), 'opened')
-            self.assertEqual(writer.line(), 'yes', 'Pelorin ended before the writer tried')
-        finally:
-            writer.end()
+        self.assertEqual(try_writing(name), ('opened', 'yes'))
         self.assertEqual(self.window.close(), 1)
 
     def test_cut_while_read(self):
@@ -114,16 +122,8 @@ class ChangingFile(WindowTestCase):
         for file_name in (IN_CODE_PAGE, OUTSIDE_CODE_PAGE):
             with self.subTest(name=file_name):
                 path, name = self.file(file_name)
-                # Share modes hold between Windows programs only, so the writer is one.
-                writer = Holder('--try-writing', name)
-                try:
-                    self.assertEqual(writer.line(), 'ready')
-                    self.start_reading(path, name)
-                    writer.say('now')
-                    self.assertEqual(writer.line(), 'sharing violation')
-                    self.assertEqual(writer.line(), 'no', 'the read ended before the writer tried')
-                finally:
-                    writer.end()
+                # 'no': the window does not show yet, so the read was still going on.
+                self.assertEqual(try_writing(name, lambda: self.start_reading(path, name)), ('sharing violation', 'no'))
                 self.assert_shows_at_the_end(name, zeros_digest(SIZE))
 
     def test_another_programs_writer_keeps_it_out_and_a_reader_does_not(self):
@@ -140,13 +140,7 @@ class ChangingFile(WindowTestCase):
                         self.assertEqual(self.window.fields('--type', name), (name, value))
                         if hold == '--hold-reading':
                             # As Pelorin does, the reader keeps writers out.
-                            writer = Holder('--try-writing', name)
-                            try:
-                                self.assertEqual(writer.line(), 'ready')
-                                writer.say('now')
-                                self.assertEqual(writer.line(), 'sharing violation')
-                            finally:
-                                writer.end()
+                            self.assertEqual(try_writing(name)[0], 'sharing violation')
                     finally:
                         holder.end()
         self.assertEqual(self.window.close(), 1)

@@ -16,11 +16,7 @@ namespace {
 // Built beside the tests.
 std::wstring StandInPath()
 {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path(self);
-    path.erase(path.find_last_of(L'\\') + 1);
-    return path + L"pelorin_stand_in.exe";
+    return driver::OwnFolder() + L"\\pelorin_stand_in.exe";
 }
 
 TEST(Driver, WaitsForWhatComesLateAndPressesTheCloseBox)

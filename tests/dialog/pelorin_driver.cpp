@@ -81,14 +81,19 @@ void Settle()
 
 } // namespace
 
-std::wstring PelorinPath()
+std::wstring OwnFolder()
 {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring folder(self);
     folder.erase(folder.find_last_of(L'\\'));
+    return folder;
+}
+
+std::wstring PelorinPath()
+{
     wchar_t full[MAX_PATH] = {};
-    GetFullPathNameW((folder + L"\\..\\Pelorin.exe").c_str(), MAX_PATH, full, nullptr);
+    GetFullPathNameW((OwnFolder() + L"\\..\\Pelorin.exe").c_str(), MAX_PATH, full, nullptr);
     return full;
 }
 

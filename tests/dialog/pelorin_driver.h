@@ -16,6 +16,8 @@ namespace driver {
 const wchar_t kCaption[] = L"Pelorin - Brennick Software Inc.";
 const DWORD kPatience = 60000; // milliseconds before a step counts as hung
 
+// The folder of the running program: the tests are built side by side.
+std::wstring OwnFolder();
 // Full path of Pelorin.exe, which the build puts one folder above the tests.
 std::wstring PelorinPath();
 
