@@ -4,6 +4,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "checksum/windows_function.h"
+
 #include <share.h>
 
 #include <cstdlib>
@@ -32,22 +34,18 @@ std::FILE* OpenAsTheSystemSeesIt(const Char* name)
     return OpenForReading(name);
 }
 #else
-typedef BOOL(WINAPI* DisableRedirection)(PVOID* saved);
-typedef BOOL(WINAPI* RevertRedirection)(PVOID saved);
+WINDOWS_FUNCTION(L"kernel32.dll", BOOL, Wow64DisableWow64FsRedirection, (PVOID * saved));
+WINDOWS_FUNCTION(L"kernel32.dll", BOOL, Wow64RevertWow64FsRedirection, (PVOID saved));
 
 // A 32-bit program on 64-bit Windows gets the file-system redirector's view:
 // System32's files are swapped for SysWOW64's. The redirector is turned off for
-// this one open, on this thread; the calls are looked up, since a Windows
+// this one open, on this thread; the calls are looked up, once, since a Windows
 // without WoW64 may lack them.
 template <typename Char>
 std::FILE* OpenAsTheSystemSeesIt(const Char* name)
 {
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    // Through void (*)(void), the type that casts to any other function's.
-    const DisableRedirection disable = reinterpret_cast<DisableRedirection>(
-        reinterpret_cast<void (*)(void)>(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")));
-    const RevertRedirection revert = reinterpret_cast<RevertRedirection>(
-        reinterpret_cast<void (*)(void)>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection")));
+    static const Wow64DisableWow64FsRedirectionFunction disable = FindWow64DisableWow64FsRedirection();
+    static const Wow64RevertWow64FsRedirectionFunction revert = FindWow64RevertWow64FsRedirection();
     PVOID saved = nullptr;
     if (disable == nullptr || revert == nullptr || !disable(&saved))
         return OpenForReading(name);

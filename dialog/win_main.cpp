@@ -1,4 +1,5 @@
 #include "checksum/checksum.h"
+#include "checksum/windows_function.h"
 #include "dialog/main_dialog.h"
 #include "resources/resource.h"
 
@@ -6,7 +7,7 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows keeps names in UTF-1
 
 namespace {
 
-typedef BOOL(WINAPI* SetDefaultDllDirectoriesCall)(DWORD directoryFlags);
+WINDOWS_FUNCTION(L"kernel32.dll", BOOL, SetDefaultDllDirectories, (DWORD directoryFlags));
 const DWORD kSearchSystem32Only = 0x00000800; // LOAD_LIBRARY_SEARCH_SYSTEM32
 
 // Windows looks for a DLL that a system library loads by module name in the
@@ -16,10 +17,7 @@ const DWORD kSearchSystem32Only = 0x00000800; // LOAD_LIBRARY_SEARCH_SYSTEM32
 // lacks the call, so it is looked up.
 void SearchSystem32OnlyForDlls()
 {
-    // Through void (*)(void), the type that casts to any other function's.
-    const SetDefaultDllDirectoriesCall setDefaultDllDirectories =
-        reinterpret_cast<SetDefaultDllDirectoriesCall>(reinterpret_cast<void (*)(void)>(
-            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+    const SetDefaultDllDirectoriesFunction setDefaultDllDirectories = FindSetDefaultDllDirectories();
     if (setDefaultDllDirectories != nullptr)
         setDefaultDllDirectories(kSearchSystem32Only);
 }

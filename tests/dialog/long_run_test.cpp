@@ -1,5 +1,6 @@
 // Slow: a file over 4 GiB through the window, and one window used a thousand times.
 #include "checksum/checksum.h"
+#include "checksum/windows_function.h"
 #include "pelorin_driver.h"
 #include "resources/resource.h"
 #include "test_support.h"
@@ -23,6 +24,9 @@ struct ResourceCounts {
     DWORD gdiObjects;
 };
 
+WINDOWS_FUNCTION(L"ntdll.dll", LONG, NtQuerySystemInformation,
+                 (ULONG informationClass, PVOID information, ULONG length, PULONG returned));
+
 // The system's handle table, as Wine gives it (its GetProcessHandleCount says 0).
 DWORD HandlesOf(DWORD processId)
 {
@@ -34,9 +38,7 @@ DWORD HandlesOf(DWORD processId)
         PVOID object;
         ACCESS_MASK access;
     };
-    typedef LONG(WINAPI * QuerySystemInformation)(ULONG, PVOID, ULONG, PULONG);
-    const auto query = reinterpret_cast<QuerySystemInformation>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    static const NtQuerySystemInformationFunction query = FindNtQuerySystemInformation();
     static std::vector<BYTE> table(1 << 22);
     ULONG length = 0;
     const ULONG kSystemHandleInformation = 16;

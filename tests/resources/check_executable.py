@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Checks the built Pelorin.exe on Linux: PE header, imports and resources.
 
-usage: check_executable.py PATH-TO-Pelorin.exe OBJDUMP BITS   (the cross toolchain's objdump; 32 or 64)
+usage: check_executable.py PATH-TO-Pelorin.exe OBJDUMP BITS VERSION
+  (the cross toolchain's objdump; 32 or 64; the version project() gives, as 1.0.0.1)
 """
 import re
 import struct
@@ -14,6 +15,7 @@ import pefile
 
 EXE = OBJDUMP = None
 BITS = 32
+VERSION = (0, 0, 0, 0)
 
 LANG_NEUTRAL = 0
 LANG_ZH_CN = 0x0804
@@ -258,8 +260,9 @@ class Executable(unittest.TestCase):
 
     def test_version_block(self):
         fixed = self.pe.VS_FIXEDFILEINFO[0]
-        self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), (0x00010000, 0x00000001))
-        self.assertEqual((fixed.ProductVersionMS, fixed.ProductVersionLS), (0x00010000, 0x00000001))
+        major, minor, patch, tweak = VERSION
+        self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), (major << 16 | minor, patch << 16 | tweak))
+        self.assertEqual((fixed.ProductVersionMS, fixed.ProductVersionLS), (major << 16 | minor, patch << 16 | tweak))
         self.assertEqual(fixed.FileFlags, 0)
         self.assertEqual(fixed.FileOS, 0x00040004)
         self.assertEqual(fixed.FileType, 1)
@@ -269,11 +272,11 @@ class Executable(unittest.TestCase):
         self.assertEqual(strings, {
             'CompanyName': 'Brennick Software Inc.',
             'FileDescription': 'Pelorin',
-            'FileVersion': '1, 0, 0, 1',
+            'FileVersion': ', '.join(map(str, VERSION)),
             'InternalName': 'Pelorin',
             'OriginalFilename': 'Pelorin.exe',
             'ProductName': 'Pelorin',
-            'ProductVersion': '1, 0, 0, 1',
+            'ProductVersion': ', '.join(map(str, VERSION)),
         })
         translations = [v for info in self.pe.FileInfo[0] if info.Key == b'VarFileInfo'
                         for var in info.Var for v in var.entry.values()]
@@ -282,4 +285,5 @@ class Executable(unittest.TestCase):
 
 if __name__ == '__main__':
     EXE, OBJDUMP, BITS = sys.argv.pop(1), sys.argv.pop(1), int(sys.argv.pop(1))
+    VERSION = tuple(int(part) for part in sys.argv.pop(1).split('.'))
     unittest.main(verbosity=1)
