@@ -3,14 +3,14 @@
 # under Wine (start to digest shown), by the same program without its pause per
 # chunk (a benchmark-only build), by md5sum and by openssl; Wine's start-up apart.
 # It measures the 32-bit Pelorin.exe, or the 64-bit one on a host that runs no
-# 32-bit code (scripts/host.sh).
+# 32-bit code (scripts/lib/host.sh).
 # usage: bench/program_bench.sh [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 runs=${1:-5}
 ./scripts/install-deps.sh
-. scripts/host.sh
+. scripts/lib/host.sh
 if [ "$PELORIN_HOST_32BIT" = yes ]; then
     preset=windows-bench
     measured="the 32-bit Pelorin.exe"
@@ -27,7 +27,7 @@ if [ ! -f "$file" ] || [ "$(stat -c %s "$file")" -ne $((1 << 30)) ]; then
     head -c $((1 << 30)) /dev/urandom >"$file"
 fi
 cat "$file" >/dev/null # into the page cache
-names=$(./scripts/windows-name.sh "$file" build/$preset/Pelorin.exe build/$preset/bench/Pelorin_without_pause.exe)
+names=$(./scripts/lib/windows-name.sh "$file" build/$preset/Pelorin.exe build/$preset/bench/Pelorin_without_pause.exe)
 { read -r windows_file; read -r pelorin; read -r without_pause; } <<<"$names"
 timer=build/$preset/bench/program_timer.exe
 
@@ -45,7 +45,7 @@ time_command() {
 }
 
 on_display() {
-    ./scripts/virtual-display.sh -s 1024x768 ./scripts/wine-run.sh "$timer" "$@" 2>/dev/null | tr -d '\r'
+    ./scripts/virtual-display.sh -s 1024x768 ./scripts/lib/wine-run.sh "$timer" "$@" 2>/dev/null | tr -d '\r'
 }
 
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores"

@@ -9,7 +9,7 @@ set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 set(CMAKE_IGNORE_PATH /usr/lib/x86_64-linux-gnu /usr/lib/x86_64-linux-gnu/cmake)
 set(FIND_LIBRARY_USE_LIB64_PATHS OFF)
 # It builds anywhere, but its programs run only where the host runs 32-bit code.
-execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../scripts/host.sh OUTPUT_VARIABLE pelorin_host)
+execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../scripts/lib/host.sh OUTPUT_VARIABLE pelorin_host)
 if(pelorin_host MATCHES "PELORIN_NO_32BIT_WHY=([^\n]+)")
     message(FATAL_ERROR "The 32-bit build for Linux cannot run on this host: ${CMAKE_MATCH_1}.")
 endif()

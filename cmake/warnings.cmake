@@ -21,7 +21,7 @@ endif()
 function(pelorin_add_warnings_test)
     if(NOT MSVC AND CMAKE_HOST_UNIX)
         add_test(NAME warnings_are_errors
-                 COMMAND ${PROJECT_SOURCE_DIR}/tests/warnings_test.sh ${CMAKE_CXX_COMPILER}
+                 COMMAND ${PROJECT_SOURCE_DIR}/tests/gate/warnings_test.sh ${CMAKE_CXX_COMPILER}
                          "$<TARGET_PROPERTY:pelorin_warnings,INTERFACE_COMPILE_OPTIONS>"
                  COMMAND_EXPAND_LISTS)
         set_tests_properties(warnings_are_errors PROPERTIES LABELS file)

@@ -2,7 +2,7 @@
 # Installs what the build, the tests and the program need on Debian 12 (as root or with sudo).
 # Wine's 32-bit half, and with it Debian's i386 architecture, only where the host runs 32-bit code.
 set -euo pipefail
-. "$(dirname "$0")/host.sh"
+. "$(dirname "$0")/lib/host.sh"
 
 packages=(
     cmake ninja-build g++ git clang libclang-rt-14-dev valgrind strace

@@ -2,7 +2,7 @@
 # The code checks, one at a time: lint.sh CHECK [--native|--windows] [BUILD-FOLDER...].
 # Any finding fails it.
 #   - clang-tidy: every C++ source, on the compile commands of the build folders
-#     given (scripts/clang-tidy.py), or only as the native or the Windows builds
+#     given (scripts/lib/clang-tidy.py), or only as the native or the Windows builds
 #     compile it; unless told, the host build, those of the fuzzers and the
 #     engine benchmark, which the host build leaves out, and the two Windows
 #     ones that the lint tests configure in build/lint;
@@ -40,7 +40,7 @@ files_of_kind() {
 
 case $check in
 clang-tidy)
-    exec python3 scripts/clang-tidy.py "${kind[@]}" "$root" "${builds[@]}"
+    exec python3 scripts/lib/clang-tidy.py "${kind[@]}" "$root" "${builds[@]}"
     ;;
 cppcheck)
     mapfile -t sources < <(project_files '*.cpp')

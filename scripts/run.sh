@@ -5,10 +5,10 @@
 # its path and the digest the window shows, then closes the program.
 # FILE means what it means in the folder the script is started from, where
 # Pelorin starts too. It runs the 32-bit Pelorin.exe, or the 64-bit one on a
-# host that runs no 32-bit code (scripts/host.sh).
+# host that runs no 32-bit code (scripts/lib/host.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/scripts/host.sh"
+. "$root/scripts/lib/host.sh"
 if [ "$PELORIN_HOST_32BIT" = yes ]; then
     preset=windows bits=32
 else
@@ -42,13 +42,13 @@ args=()
 if [ $# -gt 0 ]; then
     name=$1
     if [ -e "$1" ]; then
-        name=$("$root/scripts/windows-name.sh" "$1") || fail "Wine's winepath could not give the Windows name of $1"
+        name=$("$root/scripts/lib/windows-name.sh" "$1") || fail "Wine's winepath could not give the Windows name of $1"
     fi
     args=("$name")
 fi
 
 if [ -n "${DISPLAY:-}" ]; then
-    exec "$root/scripts/wine-run.sh" "$exe" "${args[@]}"
+    exec "$root/scripts/lib/wine-run.sh" "$exe" "${args[@]}"
 fi
-exec "$root/scripts/virtual-display.sh" -s 1024x768 "$root/scripts/run-and-capture.sh" "$exe" \
+exec "$root/scripts/virtual-display.sh" -s 1024x768 "$root/scripts/lib/run-and-capture.sh" "$exe" \
     "$build/tests/pelorin_window_probe.exe" "$root/build/pelorin-screenshot.png" "${args[@]}"

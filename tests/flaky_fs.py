@@ -13,13 +13,11 @@ comes, before that read is served:
 Until then its write time stays the same. The file of a TAG is made anew
 when the file system is mounted.
 
-Test runs of one build that go side by side share one mount: the first to
-come mounts it, the last to leave unmounts it.
+Each test preset mounts its own, in the folder it names in PELORIN_FLAKY_FS.
 
-usage: flaky_fs.py mount DIR | unmount DIR | serve DIR
+usage: flaky_fs.py mount [DIR] | unmount [DIR] | serve DIR   (PELORIN_FLAKY_FS unless DIR is given)
 """
 import errno
-import fcntl
 import os
 import re
 import stat
@@ -94,56 +92,18 @@ def alive(folder):
     return os.path.ismount(folder) and os.path.exists(os.path.join(folder, FILE_NAME))
 
 
-class Users:
-    """How many test runs use the file system in a folder, counted under a lock:
-    the runs of one build may go side by side (the 32-bit tests in two Wine
-    prefixes), and the first to come mounts it, the last to leave unmounts it."""
-
-    def __init__(self, folder):
-        self.folder = folder
-        self.count_file = folder.rstrip('/') + '.users'
-
-    def __enter__(self):
-        os.makedirs(os.path.dirname(self.count_file) or '.', exist_ok=True)
-        self.lock = open(self.count_file + '.lock', 'w')
-        fcntl.flock(self.lock, fcntl.LOCK_EX)
-        try:
-            with open(self.count_file) as f:
-                self.count = int(f.read() or 0)
-        except (OSError, ValueError):
-            self.count = 0
-        if not alive(self.folder):
-            self.count = 0  # left by a run that never unmounted
-        return self
-
-    def __exit__(self, *exc):
-        with open(self.count_file, 'w') as f:
-            f.write(str(max(self.count, 0)))
-        self.lock.close()
-
-
 def mount(folder):
-    with Users(folder) as users:
-        if users.count == 0:
-            unmount_now(folder)
-            os.makedirs(folder, exist_ok=True)
-            subprocess.Popen([sys.executable, os.path.abspath(__file__), 'serve', folder], start_new_session=True,
-                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.time() + 20
-            while not alive(folder):
-                if time.time() > deadline:
-                    print('flaky_fs: the file system did not come up in', folder, file=sys.stderr)
-                    return 1
-                time.sleep(0.1)
-        users.count += 1
-    return 0
-
-
-def unmount(folder):
-    with Users(folder) as users:
-        users.count -= 1
-        if users.count <= 0:
-            unmount_now(folder)
+    """Mounts it anew, in place of any file system a run left there."""
+    unmount(folder)
+    os.makedirs(folder, exist_ok=True)
+    subprocess.Popen([sys.executable, os.path.abspath(__file__), 'serve', folder], start_new_session=True,
+                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.time() + 20
+    while not alive(folder):
+        if time.time() > deadline:
+            print('flaky_fs: the file system did not come up in', folder, file=sys.stderr)
+            return 1
+        time.sleep(0.1)
     return 0
 
 
@@ -157,7 +117,7 @@ def mounted(folder):
     return os.path.ismount(folder)
 
 
-def unmount_now(folder):
+def unmount(folder):
     if mounted(folder):
         subprocess.run(['fusermount3', '-u', folder], check=False)
         if mounted(folder):
@@ -165,5 +125,8 @@ def unmount_now(folder):
 
 
 if __name__ == '__main__':
-    action, folder = sys.argv[1], sys.argv[2]
+    action = sys.argv[1]
+    folder = sys.argv[2] if len(sys.argv) > 2 else os.environ.get('PELORIN_FLAKY_FS')
+    if not folder:
+        sys.exit('flaky_fs: PELORIN_FLAKY_FS names the folder to mount it on; the test presets set it')
     sys.exit({'mount': mount, 'unmount': unmount, 'serve': serve}[action](folder) or 0)

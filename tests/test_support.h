@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -79,6 +80,22 @@ inline int LowestFreeDescriptor()
     }
 #endif
     return lowest;
+}
+
+// The folder the test preset mounts the flaky file system on (tests/flaky_fs.py,
+// PELORIN_FLAKY_FS), with a separator at its end, as this program names it:
+// under Wine the Linux root is drive Z:. Empty when it is not set, so that
+// every name in it leads nowhere.
+inline std::string FlakyFolder()
+{
+    const char* folder = std::getenv("PELORIN_FLAKY_FS");
+    if (folder == nullptr)
+        return "";
+#if defined(_WIN32)
+    return "Z:" + std::string(folder) + "/";
+#else
+    return std::string(folder) + "/";
+#endif
 }
 
 // A fresh folder for one test's files, removed with everything in it at the end.

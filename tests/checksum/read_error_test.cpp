@@ -1,5 +1,5 @@
-// Files whose reads fail part-way, or that change while they are read (CTest
-// mounts them on a FUSE file system and names one in PELORIN_FLAKY_FILE).
+// Files whose reads fail part-way, or that change while they are read, on the
+// FUSE file system that the test preset's run mounts (test_support::FlakyFolder).
 #include "checksum/checksum.h"
 #include "test_support.h"
 
@@ -29,11 +29,11 @@ std::string DigestText(const std::string& name)
 
 TEST(ReadError, InTheMiddleOfAFileShowsFailureNotAPartialDigest)
 {
-    const char* name = std::getenv("PELORIN_FLAKY_FILE");
-    ASSERT_NE(name, nullptr) << "PELORIN_FLAKY_FILE names the file; CTest sets it";
+    ASSERT_NE(test_support::FlakyFolder(), "") << "the test preset sets PELORIN_FLAKY_FS";
+    const std::string name = test_support::FlakyFolder() + "flaky.bin";
 
     // The first 600 KiB read well, so the failure comes in the middle.
-    std::FILE* file = std::fopen(name, "rb");
+    std::FILE* file = std::fopen(name.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     static char start[600 * 1024];
     EXPECT_EQ(std::fread(start, 1, sizeof start, file), sizeof start);
@@ -41,14 +41,6 @@ TEST(ReadError, InTheMiddleOfAFileShowsFailureNotAPartialDigest)
     EXPECT_EQ(std::fclose(file), 0);
 
     EXPECT_EQ(DigestText(name), PELORIN_TEXT_READ_FAILED);
-}
-
-std::string FlakyFolder()
-{
-    // CTest sets it; without it the names lead nowhere and the tests fail.
-    const char* flaky = std::getenv("PELORIN_FLAKY_FILE");
-    const std::string name = flaky != nullptr ? flaky : "";
-    return name.substr(0, name.size() - std::min(name.size(), std::strlen("flaky.bin")));
 }
 
 // The bytes of a changing file before it changes (tests/flaky_fs.py).
@@ -64,12 +56,13 @@ std::vector<std::uint8_t> FirstContent()
 // read then is no state the file ever had, so no digest is shown.
 TEST(FileChangedWhileRead, CutGrownOrRewrittenShowsFailure)
 {
-    ASSERT_NE(std::getenv("PELORIN_FLAKY_FILE"), nullptr) << "CTest sets it";
+    ASSERT_NE(test_support::FlakyFolder(), "") << "the test preset sets PELORIN_FLAKY_FS";
     const std::string tag = std::to_string(std::random_device()());
     const char* const changes[] = {"cut", "grow", "rewrite"};
     for (const char* change : changes) {
         for (int offset : {1, 600 * 1024, (1 << 20) - 1}) {
-            const std::string name = FlakyFolder() + change + "-" + std::to_string(offset) + "-" + tag + ".bin";
+            const std::string name =
+                test_support::FlakyFolder() + change + "-" + std::to_string(offset) + "-" + tag + ".bin";
             EXPECT_EQ(DigestText(name), PELORIN_TEXT_READ_FAILED) << change << " at " << offset;
         }
     }
@@ -77,9 +70,10 @@ TEST(FileChangedWhileRead, CutGrownOrRewrittenShowsFailure)
 
 TEST(FileChangedWhileRead, FileThatStaysTheSameGivesItsDigest)
 {
-    ASSERT_NE(std::getenv("PELORIN_FLAKY_FILE"), nullptr) << "CTest sets it";
+    ASSERT_NE(test_support::FlakyFolder(), "") << "the test preset sets PELORIN_FLAKY_FS";
     // The file would change only at an offset past its end.
-    const std::string name = FlakyFolder() + "rewrite-2000000-" + std::to_string(std::random_device()()) + ".bin";
+    const std::string name =
+        test_support::FlakyFolder() + "rewrite-2000000-" + std::to_string(std::random_device()()) + ".bin";
     EXPECT_EQ(DigestText(name), test_support::EngineDigest(FirstContent()));
 }
 

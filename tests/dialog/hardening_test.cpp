@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 using driver::Pelorin;
@@ -195,8 +196,9 @@ TEST_F(Hardening, FilesOfAwkwardSizesAndKinds)
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     HANDLE reader = CreateFileW(reading.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    const wchar_t* flaky = _wgetenv(L"PELORIN_FLAKY_FILE");
-    ASSERT_NE(flaky, nullptr) << "PELORIN_FLAKY_FILE names a file whose reads fail part-way; CTest sets it";
+    // A file whose reads fail part-way.
+    ASSERT_NE(test_support::FlakyFolder(), "") << "the test preset sets PELORIN_FLAKY_FS";
+    const std::wstring flaky = std::filesystem::path(test_support::FlakyFolder() + "flaky.bin").wstring();
 
     const struct {
         std::wstring name;

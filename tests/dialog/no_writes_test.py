@@ -92,7 +92,7 @@ class NoWrites(unittest.TestCase):
         in_wine_env('wineserver', '-k', capture_output=True)
         in_wine_env('wineserver', '-w', capture_output=True)
         # Once all is read: the server the other tests share, as CTest's fixture started it.
-        self.addCleanup(subprocess.run, [os.path.join(ROOT, 'scripts', 'wine-server.sh')], capture_output=True)
+        self.addCleanup(subprocess.run, [os.path.join(ROOT, 'scripts', 'lib', 'wine-server.sh')], capture_output=True)
         registry_before = registry(prefix)
         trace = ['strace', '-f', '-qq', '-e', 'trace=%file', '-o']
         server = subprocess.Popen([*trace, os.path.join(traces, 'server'), 'wineserver', '-f', '-p0'], env=env,

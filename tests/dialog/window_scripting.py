@@ -11,7 +11,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
-WINE_RUN = os.path.join(ROOT, 'scripts', 'wine-run.sh')
+WINE_RUN = os.path.join(ROOT, 'scripts', 'lib', 'wine-run.sh')
 # The programs under test, as CTest gives them (tests/CMakeLists.txt).
 PELORIN = os.environ.get('PELORIN_EXE', '')
 PROBE = os.environ.get('PELORIN_WINDOW_PROBE', '')
@@ -32,9 +32,9 @@ def wine(*args, **kwargs):
 
 
 def wine_env():
-    """The environment with the project's Wine environment in it, as scripts/wine-env.sh prints it."""
-    printed = subprocess.run(['bash', os.path.join(ROOT, 'scripts', 'wine-env.sh')], capture_output=True, text=True,
-                             check=True)
+    """The environment with the project's Wine environment in it, as scripts/lib/wine-env.sh prints it."""
+    printed = subprocess.run(['bash', os.path.join(ROOT, 'scripts', 'lib', 'wine-env.sh')], capture_output=True,
+                             text=True, check=True)
     return dict(os.environ, **dict(line.split('=', 1) for line in printed.stdout.splitlines()))
 
 
@@ -44,11 +44,11 @@ def in_wine_env(*command, **kwargs):
 
 
 def windows_names(*paths):
-    """The Windows names Wine gives the Linux paths (scripts/windows-name.sh),
+    """The Windows names Wine gives the Linux paths (scripts/lib/windows-name.sh),
     from one start of winepath: a Windows program to start, seconds on a busy
     machine. A failed winepath fails the test as itself, never as an empty
     name to expect."""
-    result = subprocess.run([os.path.join(ROOT, 'scripts', 'windows-name.sh'), *paths], capture_output=True,
+    result = subprocess.run([os.path.join(ROOT, 'scripts', 'lib', 'windows-name.sh'), *paths], capture_output=True,
                             text=True, timeout=60)
     if result.returncode != 0:
         raise RuntimeError(result.stderr.strip())

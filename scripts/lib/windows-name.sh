@@ -1,6 +1,6 @@
 #!/bin/bash
 # windows-name.sh PATH...: the Windows name that Wine gives each Linux path, one
-# per line, in the project's Wine prefix (scripts/wine-env.sh), from one start
+# per line, in the project's Wine prefix (scripts/lib/wine-env.sh), from one start
 # of Wine's winepath; it fails, saying so, when winepath gives no name for one.
 set -euo pipefail
 paths=()

@@ -14,7 +14,7 @@ import sys
 import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
-sys.path.insert(0, os.path.join(ROOT, 'scripts'))
+sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
 import lanes  # noqa: E402
 
 TESTS = os.path.join(ROOT, 'tests')

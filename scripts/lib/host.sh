@@ -5,8 +5,8 @@
 # ia32_emulation=off or built without IA-32 emulation, WSL 1, some sandboxes):
 # every i386 executable fails with "Exec format error", Wine's 32-bit loader
 # among them. PELORIN_NO_32BIT=1 makes a host that does run them take the same path.
-# Run rather than sourced (bash scripts/host.sh), it prints both, NAME=VALUE a line.
-pelorin_root=$(cd "$(dirname "${BASH_SOURCE[0]:-$0}")/.." && pwd)
+# Run rather than sourced (bash scripts/lib/host.sh), it prints both, NAME=VALUE a line.
+pelorin_root=$(cd "$(dirname "${BASH_SOURCE[0]:-$0}")/../.." && pwd)
 if [ "${PELORIN_NO_32BIT:-}" = 1 ]; then
     PELORIN_HOST_32BIT=no
     PELORIN_NO_32BIT_WHY="PELORIN_NO_32BIT=1 is set"

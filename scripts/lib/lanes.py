@@ -5,7 +5,7 @@ in one of its own, with a Wine prefix, a Wine server and a virtual display of
 its own. Each lane writes its output to its own log (build/test-logs/LANE.log)
 and prints its summary when it ends; the whole log of a lane that failed
 follows, and the last line counts the test executables passed, failed and
-skipped. On a host that runs no 32-bit code (scripts/host.sh) the presets that
+skipped. On a host that runs no 32-bit code (scripts/lib/host.sh) the presets that
 run the 32-bit program are skipped and counted so, and the checks of its file
 run in their place.
 
@@ -29,7 +29,7 @@ import threading
 import time
 import xml.etree.ElementTree
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 LOGS = os.path.join(ROOT, 'build', 'test-logs')
 VENDOR = 'pelorin/lanes'
 # The native lane gives way to the Wine lanes, whose window tests wait on what they see.
@@ -204,7 +204,7 @@ class Run:
         """Makes the Wine prefix of a Wine preset, once: a future of whether it is there."""
         def work():
             # In the environment its test preset gives its tests.
-            made = subprocess.run([os.path.join(ROOT, 'scripts', 'wine-prefix.sh')],
+            made = subprocess.run([os.path.join(ROOT, 'scripts', 'lib', 'wine-prefix.sh')],
                                   env=dict(os.environ, **preset.environment), stdin=subprocess.DEVNULL,
                                   capture_output=True, text=True)
             if made.returncode != 0:
@@ -275,7 +275,7 @@ def main(names):
               file=sys.stderr)
         return 2
     # Whether the host runs 32-bit code, asked once for every script the lanes start.
-    answer = subprocess.run(['bash', os.path.join(ROOT, 'scripts', 'host.sh')], capture_output=True, text=True,
+    answer = subprocess.run(['bash', os.path.join(ROOT, 'scripts', 'lib', 'host.sh')], capture_output=True, text=True,
                             check=True)
     os.environ.update(line.split('=', 1) for line in answer.stdout.splitlines())
     why = os.environ['PELORIN_NO_32BIT_WHY']

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""scripts/wine-server.sh starts the Wine server of a prefix to stay until
+"""scripts/lib/wine-server.sh starts the Wine server of a prefix to stay until
 `wineserver -k`, however long no program runs, and apart from its caller's
 output: a server that kept the caller's pipe would keep a CTest test counted as
 running until the server ended. A stand-in loader takes the place of Wine's,
@@ -47,11 +47,11 @@ class WineServer(unittest.TestCase):
         os.chmod(loader, stat.S_IRWXU)
         env = {name: value for name, value in os.environ.items() if name not in ('PELORIN_WINEARCH', 'WINEPREFIX')}
         env.update(PELORIN_WINEPREFIX=prefix, PELORIN_WINE=loader)
-        end = [os.path.join(ROOT, 'scripts', 'wine-server.sh'), 'stop']
+        end = [os.path.join(ROOT, 'scripts', 'lib', 'wine-server.sh'), 'stop']
         self.addCleanup(subprocess.run, end, env=env, check=False)
         try:
-            started = subprocess.run([os.path.join(ROOT, 'scripts', 'wine-server.sh')], env=env, capture_output=True,
-                                     text=True, timeout=60)
+            started = subprocess.run([os.path.join(ROOT, 'scripts', 'lib', 'wine-server.sh')], env=env,
+                                     capture_output=True, text=True, timeout=60)
         except subprocess.TimeoutExpired:
             self.fail("wine-server.sh did not end: what it started kept its output")
         self.assertEqual(started.returncode, 0, started.stderr)

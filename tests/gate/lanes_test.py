@@ -2,7 +2,7 @@
 """The test command's lanes and counts, on a host that runs no 32-bit code and
 on one that does; the whole command with stand-ins for cmake and ctest, which
 must fail, and say why, whenever a test, a build or a run's results fail; and
-the probe of scripts/host.sh that tells the two kinds of host apart.
+the probe of scripts/lib/host.sh that tells the two kinds of host apart.
 """
 import json
 import os
@@ -15,7 +15,7 @@ import unittest
 from xml.sax.saxutils import escape
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
-sys.path.insert(0, os.path.join(ROOT, 'scripts'))
+sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
 import lanes  # noqa: E402
 
 PRESETS = lanes.load_presets()
@@ -168,13 +168,13 @@ class TestCommand(unittest.TestCase):
     def setUpClass(cls):
         cls.work = tempfile.TemporaryDirectory(prefix='pelorin-lanes-')
         tree = cls.work.name
-        os.makedirs(os.path.join(tree, 'scripts'))
+        os.makedirs(os.path.join(tree, 'scripts', 'lib'))
         os.makedirs(os.path.join(tree, 'bin'))
         shutil.copy(os.path.join(ROOT, 'CMakePresets.json'), tree)
         for script in ('lanes.py', 'host.sh'):
-            shutil.copy(os.path.join(ROOT, 'scripts', script), os.path.join(tree, 'scripts'))
+            shutil.copy(os.path.join(ROOT, 'scripts', 'lib', script), os.path.join(tree, 'scripts', 'lib'))
         for path, text in (('bin/ctest', CTEST), ('bin/cmake', CMAKE),
-                           ('scripts/wine-prefix.sh', WINE_PREFIX),
+                           ('scripts/lib/wine-prefix.sh', WINE_PREFIX),
                            ('scripts/virtual-display.sh', '#!/bin/sh\nexec "$@"\n')):
             with open(os.path.join(tree, path), 'w') as f:
                 f.write(text)
@@ -201,8 +201,8 @@ class TestCommand(unittest.TestCase):
             env['PELORIN_HOST_32BIT'] = 'yes'
         else:
             env['PELORIN_NO_32BIT'] = '1'
-        run = subprocess.run([sys.executable, os.path.join(tree, 'scripts', 'lanes.py'), *names], cwd=tree, env=env,
-                             capture_output=True, text=True, timeout=120)
+        run = subprocess.run([sys.executable, os.path.join(tree, 'scripts', 'lib', 'lanes.py'), *names], cwd=tree,
+                             env=env, capture_output=True, text=True, timeout=120)
         ran = {}
         self.configured = {}
         if os.path.exists(notes):
@@ -297,11 +297,11 @@ class HostProbe(unittest.TestCase):
         """Runs a copy of host.sh in a folder of its own: its answer, its reason and what it left."""
         work = tempfile.mkdtemp(prefix='pelorin-host-probe-')
         self.addCleanup(shutil.rmtree, work)
-        os.mkdir(os.path.join(work, 'scripts'))
-        shutil.copy(os.path.join(ROOT, 'scripts', 'host.sh'), os.path.join(work, 'scripts'))
+        os.makedirs(os.path.join(work, 'scripts', 'lib'))
+        shutil.copy(os.path.join(ROOT, 'scripts', 'lib', 'host.sh'), os.path.join(work, 'scripts', 'lib'))
         env = {name: value for name, value in os.environ.items() if not name.startswith('PELORIN_')}
         env.update(settings)
-        answer = subprocess.run(['bash', 'scripts/host.sh'], cwd=work, env=env, capture_output=True, text=True,
+        answer = subprocess.run(['bash', 'scripts/lib/host.sh'], cwd=work, env=env, capture_output=True, text=True,
                                 timeout=60)
         self.assertEqual(answer.returncode, 0, answer.stderr)
         left = sorted(os.path.relpath(os.path.join(folder, name), work)
@@ -322,7 +322,8 @@ class HostProbe(unittest.TestCase):
                     # The answer against another 32-bit program, where the host has one.
                     runs = subprocess.run([I386_LOADER, '--version'], capture_output=True).returncode == 0
                     self.assertEqual(answer, 'yes' if runs else 'no')
-                self.assertEqual(left, ['scripts', os.path.join('scripts', 'host.sh')])
+                self.assertEqual(left, ['scripts', os.path.join('scripts', 'lib'),
+                                        os.path.join('scripts', 'lib', 'host.sh')])
 
 
 if __name__ == '__main__':

@@ -6,7 +6,7 @@
 # 32-bit code, where only Wine's 64-bit loader starts. PELORIN_WINE is the
 # loader to start programs with; set beforehand, it stands in for Wine's own
 # (the tests of the run script use one that fails where they ask). Run rather
-# than sourced (bash scripts/wine-env.sh), it prints the environment it makes,
+# than sourced (bash scripts/lib/wine-env.sh), it prints the environment it makes,
 # NAME=VALUE a line.
 . "$(dirname "${BASH_SOURCE[0]:-$0}")/host.sh"
 if [ "$PELORIN_HOST_32BIT" = yes ]; then

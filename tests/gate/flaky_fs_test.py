@@ -1,21 +1,22 @@
 #!/usr/bin/python3
-"""The shared mount of flaky_fs.py: the test runs that use it side by side
-count themselves in and out, the last to leave unmounts it, and neither a count
-left by a run that was interrupted nor a mount whose server was killed keeps the
-next one from mounting it. Its changing files change as they say: each in its
-size and bytes, not only in its write time.
+"""The mount of flaky_fs.py, in the folder PELORIN_FLAKY_FS names as the test
+presets set it: it serves until it is unmounted, a mount again replaces the
+one before, and a mount whose server was killed keeps no later run from
+mounting it. Its changing files change as they say: each in its size and
+bytes, not only in its write time.
 """
 import os
 import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
-FLAKY_FS = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'flaky_fs.py')
+FLAKY_FS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'flaky_fs.py')
 
 
-class SharedMount(unittest.TestCase):
+class Mount(unittest.TestCase):
     def setUp(self):
         work = tempfile.TemporaryDirectory(prefix='pelorin-flaky-fs-')
         self.addCleanup(work.cleanup)
@@ -23,45 +24,50 @@ class SharedMount(unittest.TestCase):
         self.addCleanup(subprocess.run, ['fusermount3', '-u', '-q', self.folder], check=False)
 
     def flaky_fs(self, action):
-        run = subprocess.run([sys.executable, FLAKY_FS, action, self.folder], capture_output=True, text=True,
-                             timeout=60)
+        run = subprocess.run([sys.executable, FLAKY_FS, action], capture_output=True, text=True, timeout=60,
+                             env=dict(os.environ, PELORIN_FLAKY_FS=self.folder))
         self.assertEqual(run.returncode, 0, run.stderr)
 
-    def state(self):
-        """Whether its file serves, and the count of users."""
-        with open(self.folder + '.users') as f:
-            users = int(f.read())
-        serves = os.path.ismount(self.folder) and os.path.getsize(os.path.join(self.folder, 'flaky.bin')) == 1 << 20
-        return serves, users
+    def serves(self):
+        return os.path.ismount(self.folder) and os.path.getsize(os.path.join(self.folder, 'flaky.bin')) == 1 << 20
 
-    def test_the_last_run_to_leave_unmounts_it(self):
-        self.flaky_fs('mount')
-        self.assertEqual(self.state(), (True, 1))
-        self.flaky_fs('mount')
-        self.flaky_fs('unmount')
-        self.assertEqual(self.state(), (True, 1), 'one run still uses it')
-        self.flaky_fs('unmount')
-        self.assertEqual(self.state(), (False, 0))
+    def servers(self):
+        return [int(pid) for pid in filter(str.isdigit, os.listdir('/proc')) if self.serves_here(pid)]
 
-    def test_a_count_left_by_an_interrupted_run_is_reset(self):
-        with open(self.folder + '.users', 'w') as f:
-            f.write('3')
+    def test_it_serves_until_unmounted_and_a_mount_again_replaces_it(self):
         self.flaky_fs('mount')
-        self.assertEqual(self.state(), (True, 1))
+        self.assertTrue(self.serves())
+        first = self.servers()
+        self.assertEqual(len(first), 1)
+        self.flaky_fs('mount')
+        self.assertTrue(self.serves())
+        deadline = time.time() + 20
+        while first[0] in self.servers() and time.time() < deadline:
+            time.sleep(0.1)  # the server of an unmounted file system ends in its own time
+        second = self.servers()
+        self.assertEqual(len(second), 1)
+        self.assertNotEqual(second, first)
         self.flaky_fs('unmount')
-        self.assertEqual(self.state(), (False, 0))
+        self.assertFalse(self.serves())
+        self.flaky_fs('unmount')  # nothing left to unmount
+
+    def test_it_needs_the_folder_named(self):
+        run = subprocess.run([sys.executable, FLAKY_FS, 'mount'], capture_output=True, text=True, timeout=60,
+                             env={name: value for name, value in os.environ.items() if name != 'PELORIN_FLAKY_FS'})
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn('PELORIN_FLAKY_FS', run.stderr)
 
     def test_a_mount_whose_server_was_killed_is_replaced(self):
         self.flaky_fs('mount')
-        server = [pid for pid in filter(str.isdigit, os.listdir('/proc')) if self.serves_here(pid)]
+        server = self.servers()
         self.assertEqual(len(server), 1)
-        os.kill(int(server[0]), signal.SIGKILL)
+        os.kill(server[0], signal.SIGKILL)
         with self.assertRaises(OSError):  # the mount is left, and every access fails
             os.stat(self.folder)
         self.flaky_fs('mount')
-        self.assertEqual(self.state(), (True, 1))
+        self.assertTrue(self.serves())
         self.flaky_fs('unmount')
-        self.assertEqual(self.state(), (False, 0))
+        self.assertFalse(self.serves())
 
     def test_each_changing_file_changes_once_the_read_reaches_its_offset(self):
         self.flaky_fs('mount')

@@ -10,7 +10,7 @@ import subprocess
 import tempfile
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+RUN_FUZZER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'fuzz', 'run_fuzzer.sh')
 # Notes its arguments; finds something when STAND_IN_FINDING is set, as libFuzzer reports it.
 FUZZER = r'''#!/bin/sh
 echo "arguments: $*"
@@ -45,7 +45,7 @@ class RunFuzzer(unittest.TestCase):
                 os.chmod(fuzzer, stat.S_IRWXU)
                 env = {name: value for name, value in os.environ.items() if name != 'PELORIN_FUZZ_SECONDS'}
                 env.update(settings)
-                run = subprocess.run([os.path.join(HERE, 'run_fuzzer.sh'), fuzzer, os.path.join(work, 'seeds'),
+                run = subprocess.run([RUN_FUZZER, fuzzer, os.path.join(work, 'seeds'),
                                       os.path.join(work, 'fuzzing')], env=env, capture_output=True, text=True,
                                      timeout=60)
                 self.assertEqual(run.returncode, status, run.stdout + run.stderr)
