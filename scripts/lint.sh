@@ -50,7 +50,7 @@ cppcheck)
     ;;
 shellcheck)
     mapfile -t scripts < <(files_of_kind sh '(ba)?sh')
-    shellcheck -S warning "${scripts[@]}"
+    shellcheck -x -P SCRIPTDIR -S warning "${scripts[@]}"
     shellcheck -S info --include=SC2086 "${scripts[@]}"
     ;;
 pyflakes)

@@ -69,7 +69,7 @@ def load_presets(path=os.path.join(ROOT, 'CMakePresets.json')):
         if preset.get('hidden'):
             continue
         configure, environment, jobs = resolved(name)
-        environment = {key: value.replace('${sourceDir}', ROOT)
+        environment = {key: value.replace('${sourceDir}', ROOT).replace('${presetName}', name)
                        for key, value in environment.items() if value is not None}
         wine = None
         if 'PELORIN_WINEARCH' in environment:

@@ -2,12 +2,14 @@
 # Sourced: the environment of one of the project's own Wine prefixes, code page 936.
 # PELORIN_WINEARCH picks it: win32 (build/wineprefix) or win64
 # (build/wineprefix64), where the 32-bit program runs under WoW64 as it does on
-# most users' Windows. The default is win32, or win64 on a host that runs no
-# 32-bit code, where only Wine's 64-bit loader starts. PELORIN_WINE is the
-# loader to start programs with; set beforehand, it stands in for Wine's own
-# (the tests of the run script use one that fails where they ask). Run rather
-# than sourced (bash scripts/lib/wine-env.sh), it prints the environment it makes,
+# most users' Windows; PELORIN_WINEPREFIX names another prefix of that
+# architecture. The default is win32, or win64 on a host that runs no 32-bit
+# code, where only Wine's 64-bit loader starts. PELORIN_WINE is the loader to
+# start programs with; set beforehand, it stands in for Wine's own (the tests
+# of the run script use one that fails where they ask). Run rather than
+# sourced (bash scripts/lib/wine-env.sh), it prints the environment it makes,
 # NAME=VALUE a line.
+# shellcheck source=host.sh
 . "$(dirname "${BASH_SOURCE[0]:-$0}")/host.sh"
 if [ "$PELORIN_HOST_32BIT" = yes ]; then
     export WINEARCH="${PELORIN_WINEARCH:-win32}"
@@ -24,11 +26,13 @@ else
     PELORIN_WINE=${PELORIN_WINE:-/usr/lib/wine/wine64}
     export WINELOADER=$PELORIN_WINE
 fi
+# The architecture's own prefix, which another of the same is made from (wine-prefix.sh).
 case "$WINEARCH" in
-win32) export WINEPREFIX="${PELORIN_WINEPREFIX:-$pelorin_root/build/wineprefix}" ;;
-win64) export WINEPREFIX="${PELORIN_WINEPREFIX:-$pelorin_root/build/wineprefix64}" ;;
+win32) pelorin_first_prefix=$pelorin_root/build/wineprefix ;;
+win64) pelorin_first_prefix=$pelorin_root/build/wineprefix64 ;;
 *) echo "PELORIN_WINEARCH is win32 or win64, not $WINEARCH" >&2; return 1 2>/dev/null || exit 1 ;;
 esac
+export WINEPREFIX="${PELORIN_WINEPREFIX:-$pelorin_first_prefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko install prompts, no desktop menu entries.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"

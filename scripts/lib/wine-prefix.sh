@@ -1,18 +1,45 @@
 #!/bin/bash
 # Creates the project's Wine prefix (PELORIN_WINEARCH: win32 or win64) once;
-# safe to call from parallel tests.
+# safe to call from parallel tests. Another prefix of the architecture
+# (PELORIN_WINEPREFIX) is made from its first one rather than by wineboot.
 set -euo pipefail
-. "$(dirname "$0")/wine-env.sh"
+here=$(dirname "$0")
+# shellcheck source=wine-env.sh
+. "$here/wine-env.sh"
 
-# Made already (the mark comes last): nothing to wait for. Every Wine program
-# the tests start asks, so the answer is quick.
-[ -f "$WINEPREFIX/.pelorin-ready" ] && exit 0
+# Made already for this Wine (the mark, which holds Wine's version, comes
+# last): nothing to wait for. Every Wine program the tests start asks, so the
+# answer is quick.
+wine_version=$("$PELORIN_WINE" --version)
+ready() {
+    [ "$(cat "$WINEPREFIX/.pelorin-ready" 2>/dev/null)" = "$wine_version" ]
+}
+ready && exit 0
 mkdir -p "$(dirname "$WINEPREFIX")"
 exec 9>"$WINEPREFIX.lock"
 flock 9
-[ -f "$WINEPREFIX/.pelorin-ready" ] && exit 0
-
+ready && exit 0
 rm -rf "$WINEPREFIX"
+
+if [ "$WINEPREFIX" != "$pelorin_first_prefix" ]; then
+    first=$pelorin_first_prefix
+    env -u PELORIN_WINEPREFIX "$0"
+    # A copy that shares the first's files where Wine never writes them: its
+    # programs and libraries, the bulk, which it writes only when it updates a
+    # prefix for a new version of itself, and then both are made anew (the
+    # mark). Its own are what Wine writes: the registry (each hive saved to a
+    # new file, renamed over the old), the marks and links beside it, the users'
+    # folders and the .ini files. Its own folder makes its own Wine server.
+    mkdir "$WINEPREFIX"
+    find "$first" -mindepth 1 -maxdepth 1 ! -name drive_c ! -name .pelorin-ready -exec cp -a {} "$WINEPREFIX/" \;
+    cp -al "$first/drive_c" "$WINEPREFIX/drive_c"
+    rm -rf "$WINEPREFIX/drive_c/users"
+    cp -a "$first/drive_c/users" "$WINEPREFIX/drive_c/users"
+    (cd "$first/drive_c" && find . -name '*.ini' -type f -exec cp -a --remove-destination {} "$WINEPREFIX/drive_c/{}" \;)
+    echo "$wine_version" >"$WINEPREFIX/.pelorin-ready"
+    exit 0
+fi
+
 # Where no 32-bit code runs, the 64-bit prefix's 32-bit half (SysWOW64) fails
 # to set up, which no 64-bit program needs: what counts is the prefix's own.
 log=$WINEPREFIX.log
@@ -34,4 +61,4 @@ done
 # Debian's Wine does not find its own fonts (Marlett draws the caption buttons).
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 wineserver -w
-touch "$WINEPREFIX/.pelorin-ready"
+echo "$wine_version" >"$WINEPREFIX/.pelorin-ready"

@@ -1,0 +1,86 @@
+#!/usr/bin/python3
+"""The project's Wine prefixes keep their registries apart: a change in the
+prefix of this test's preset reaches no other, a prefix made from another
+included (scripts/lib/wine-prefix.sh), which shares the other's programs and
+libraries but not its hives.
+
+It restarts the prefix's Wine server to have the hives saved, so it runs alone.
+"""
+import os
+import subprocess
+import sys
+import unittest
+import uuid
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
+import lanes  # noqa: E402
+
+WINE_ENV = os.path.join(ROOT, 'scripts', 'lib', 'wine-env.sh')
+WINE_RUN = os.path.join(ROOT, 'scripts', 'lib', 'wine-run.sh')
+HIVES = ('system.reg', 'user.reg', 'userdef.reg')
+KEY = r'HKCU\Software\PelorinPrefixTest'
+
+
+def wine_env(preset_environment=None):
+    """The Wine environment wine-env.sh makes: this test's, or that of a preset's environment."""
+    env = dict(os.environ)
+    if preset_environment is not None:
+        env = {name: value for name, value in env.items() if not name.startswith('PELORIN_WINE')}
+        env.update(preset_environment)
+    printed = subprocess.run(['bash', WINE_ENV], env=env, capture_output=True, text=True, check=True)
+    return dict(env, **dict(line.split('=', 1) for line in printed.stdout.splitlines()))
+
+
+def reads(prefix, text):
+    """Whether one of the prefix's saved hives holds the text."""
+    for hive in HIVES:
+        with open(os.path.join(prefix, hive), encoding='utf-8', errors='replace') as f:
+            if text in f.read():
+                return True
+    return False
+
+
+class Prefixes(unittest.TestCase):
+    def test_a_registry_change_reaches_no_other_prefix(self):
+        env = wine_env()
+        prefix = env['WINEPREFIX']
+        others = set()
+        for preset in lanes.load_presets().values():
+            if preset.wine:
+                try:
+                    others.add(wine_env(preset.environment)['WINEPREFIX'])
+                except subprocess.CalledProcessError:
+                    pass  # a 32-bit prefix, on a host that runs no 32-bit code
+        others = sorted(other for other in others - {prefix} if os.path.exists(os.path.join(other, 'user.reg')))
+        mark = uuid.uuid4().hex
+        add = subprocess.run([WINE_RUN, 'reg', 'add', KEY, '/v', 'Mark', '/d', mark, '/f'], env=env,
+                             capture_output=True, timeout=60)
+        self.assertEqual(add.returncode, 0, add.stderr)
+        # The server saves the hives as it ends; the run's server comes back after.
+        self.addCleanup(subprocess.run, [WINE_RUN, 'reg', 'delete', KEY, '/f'], env=env, capture_output=True,
+                        timeout=60)
+        self.addCleanup(subprocess.run, [os.path.join(ROOT, 'scripts', 'lib', 'wine-server.sh')], env=env,
+                        capture_output=True, timeout=60)
+        subprocess.run(['wineserver', '-k'], env=env, capture_output=True)
+        subprocess.run(['wineserver', '-w'], env=env, capture_output=True)
+        self.assertTrue(reads(prefix, mark), 'the change was never saved in %s' % prefix)
+        for other in others:
+            with self.subTest(other):
+                self.assertFalse(reads(other, mark), 'the change in %s reached it' % prefix)
+
+    def test_a_prefix_made_from_another_shares_its_libraries_but_not_its_hives(self):
+        env = wine_env()
+        # The prefix of its architecture that another is made from.
+        prefix, first = env['WINEPREFIX'], wine_env({'PELORIN_WINEARCH': env['WINEARCH']})['WINEPREFIX']
+        if prefix == first:
+            self.skipTest('%s is the first prefix of its architecture' % prefix)
+        library = os.path.join('drive_c', 'windows', 'system32', 'kernel32.dll')
+        self.assertTrue(os.path.samefile(os.path.join(prefix, library), os.path.join(first, library)))
+        for hive in HIVES:
+            with self.subTest(hive):
+                self.assertFalse(os.path.samefile(os.path.join(prefix, hive), os.path.join(first, hive)))
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
