@@ -17,12 +17,10 @@ Run by CTest, which names the programs under test (needs DISPLAY).
 """
 import hashlib
 import os
-import subprocess
 import tempfile
-import time
 import unittest
 
-from window_scripting import INVALID_NAME, PROBE, READ_FAILED, WINE_RUN, WindowTestCase, windows_path
+from window_scripting import INVALID_NAME, READ_FAILED, Holder, WindowTestCase, windows_path
 
 SIZE = 4 << 30  # sparse: no disk space, and many seconds of reading
 IN_CODE_PAGE = 'download.iso'
@@ -37,40 +35,16 @@ def zeros_digest(size):
     return digest.hexdigest()
 
 
-class Holder:
-    """A Windows program that has the file open until it is told to end, whatever
-    else fails: its first line once it has."""
-
-    def __init__(self, *args):
-        self.process = subprocess.Popen([WINE_RUN, PROBE, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL)
-
-    def line(self):
-        return self.process.stdout.readline().decode('utf-8').strip()
-
-    def say(self, line):
-        self.process.stdin.write(line.encode() + b'\n')
-        self.process.stdin.flush()
-
-    def end(self):
-        self.process.stdin.close()
-        self.process.wait(timeout=60)
-        self.process.stdout.close()
-
-
 def try_writing(name, meanwhile=lambda: None):
     """A Windows program (share modes hold between Windows programs only) tries
     to open the file for writing once `meanwhile` has run: its answer, and
     whether Pelorin's window showed then."""
-    writer = Holder('--try-writing', name)
-    try:
+    with Holder('--try-writing', name) as writer:
         if writer.line() != 'ready':
             return 'the writer never got ready', ''
         meanwhile()
         writer.say('now')
         return writer.line(), writer.line()
-    finally:
-        writer.end()
 
 
 class ChangingFile(WindowTestCase):
@@ -91,7 +65,7 @@ class ChangingFile(WindowTestCase):
         self.start(name)
         failure = self.window.wait_until_reading(path)
         self.assertIsNone(failure, failure)
-        time.sleep(0.5)  # past the open, into the read
+        self.assertTrue(self.window.wait_until_read(1 << 20), 'Pelorin never read on')
         self.assertFalse(self.window.shows(), 'the read ended before the change: the test needs a larger file')
 
     def assert_shows_at_the_end(self, name, value):
@@ -134,15 +108,12 @@ class ChangingFile(WindowTestCase):
             digest = hashlib.md5(bytes(4096)).hexdigest()
             for hold, value in (('--hold-writing', INVALID_NAME), ('--hold-reading', digest)):
                 with self.subTest(name=file_name, hold=hold):
-                    holder = Holder(hold, name)
-                    try:
+                    with Holder(hold, name) as holder:
                         self.assertEqual(holder.line(), 'held')
                         self.assertEqual(self.window.fields('--type', name), (name, value))
                         if hold == '--hold-reading':
                             # As Pelorin does, the reader keeps writers out.
                             self.assertEqual(try_writing(name)[0], 'sharing violation')
-                    finally:
-                        holder.end()
         self.assertEqual(self.window.close(), 1)
 
 

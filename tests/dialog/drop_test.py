@@ -9,7 +9,7 @@ import tempfile
 import time
 import unittest
 
-from window_scripting import INVALID_NAME, VALUES_MATCH, WindowTestCase, drop, windows_path
+from window_scripting import INVALID_NAME, VALUES_MATCH, Holder, WindowTestCase, drop, windows_path
 
 
 class Drop(WindowTestCase):
@@ -81,16 +81,11 @@ class Drop(WindowTestCase):
         self.assertEqual(self.window.wait_for_fields(windows_path(compared)), (windows_path(compared), digest))
         for action, first_line in [(('--compare-held', digest), VALUES_MATCH), (('--browse-held',), 'open')]:
             with self.subTest(action=action[0]):
-                holder, line = self.window.holding(*action)
-                try:
-                    self.assertEqual(line, first_line)
+                with Holder(*action) as holder:
+                    self.assertEqual(holder.line(), first_line)
                     drop(other)  # Wine may report it taken or refused; the window must not change
                     time.sleep(1)
                     self.assertEqual(self.window.all_fields(), (windows_path(compared), digest, digest))
-                finally:
-                    holder.stdin.close()
-                    holder.wait(timeout=30)
-                    holder.stdout.close()
                 self.assertEqual(self.window.all_fields(), (windows_path(compared), digest, digest))
         # Once the box is gone, a drop counts again.
         self.assertEqual(drop(other), 0)

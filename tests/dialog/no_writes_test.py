@@ -17,7 +17,8 @@ import tempfile
 import time
 import unittest
 
-from window_scripting import PELORIN, PROBE, ROOT, WINE_RUN, drop, in_wine_env, wine_env, windows_names
+from window_scripting import ROOT, Window, drop, in_wine_env, wine, wine_env, windows_names
+from processes import processes  # scripts/lib, which window_scripting puts on the path
 
 
 WRITE_FLAGS = re.compile(r'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND')
@@ -51,6 +52,12 @@ def registry(prefix):
                 elif key is not None and line and not line.startswith('#'):
                     keys[key].append(line)
     return keys
+
+
+def answers(server):
+    """Whether the Wine server that strace started has made its socket, in its own folder."""
+    return any(process.parent == server.pid and process.name.startswith('wineserver') and process.folder and
+               os.path.exists(os.path.join(process.folder, 'socket')) for process in processes())
 
 
 def changed_keys(before, after):
@@ -98,30 +105,32 @@ class NoWrites(unittest.TestCase):
         server = subprocess.Popen([*trace, os.path.join(traces, 'server'), 'wineserver', '-f', '-p0'], env=env,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                   start_new_session=True)
-        time.sleep(1)
-        pelorin = None
+        window = None
         try:
-            pelorin = subprocess.Popen([WINE_RUN, PELORIN, dos['cmdline.txt']],
-                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            probe = lambda *args: subprocess.run([WINE_RUN, PROBE, *args], stdin=subprocess.DEVNULL,
-                                                 capture_output=True, timeout=60)
-            time.sleep(3)  # let Pelorin bring up Wine's desktop before another program starts
-            self.assertIn(b'cmdline.txt', probe().stdout)
-            self.assertIn(b'typed.txt', probe('--type', dos['typed.txt']).stdout)
-            self.assertIn(b'browsed.txt', probe('--browse', dos['browsed.txt']).stdout)
+            # A program started before the server answers would start a server of its own, untraced.
+            deadline = time.time() + 60
+            while not answers(server):
+                self.assertLess(time.time(), deadline, 'the traced Wine server never answered')
+                self.assertIsNone(server.poll(), 'the traced Wine server ended')
+                time.sleep(0.05)
+            # As the run's server starts: the system's own programs come up with a first program.
+            self.assertEqual(wine('winepath.exe', '-w', '/').returncode, 0)
+            window = Window(dos['cmdline.txt'])
+            self.assertIn('cmdline.txt', window.fields()[0])
+            self.assertIn('typed.txt', window.fields('--type', dos['typed.txt'])[0])
+            self.assertIn('browsed.txt', window.fields('--browse', dos['browsed.txt'])[0])
             self.assertEqual(drop(os.path.join(files, 'dropped.txt')), 0)
-            self.assertTrue(probe('--compare', '0123').stdout)
-            probe('--close')
-            self.assertEqual(pelorin.wait(timeout=60), 1)
+            self.assertTrue(window.all_fields('--compare', '0123')[0])
+            self.assertEqual(window.close(), 1)
         finally:
+            if window is not None:
+                window.kill()
             in_wine_env('wineserver', '-k', capture_output=True)
-            for process in (pelorin, server):
-                if process is not None:
-                    try:
-                        process.wait(timeout=30)
-                    except subprocess.TimeoutExpired:
-                        process.kill()
-                        process.wait()
+            try:
+                server.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                server.kill()
+                server.wait()
 
         offending = []
         for log in os.listdir(traces):

@@ -19,6 +19,8 @@
 //                      error's number, then whether the window shows, as --visible does
 //   --code-page        print the ANSI code page this program was given
 //   --visible          print "yes" if the window shows now, "no" if not (it shows once the first digest is done)
+//   --painted          wait until the window is painted on the screen, as a screenshot shows it: its
+//                      pixels the same twice in a row, and more than one colour; print "painted"
 #include "pelorin_driver.h"
 #include "resources/resource.h"
 
@@ -26,8 +28,11 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -79,11 +84,36 @@ int TryWriting(const wchar_t* name)
     return 0;
 }
 
+// The window's pixels on the screen settle once it has painted: the same at two
+// looks in a row, and more than the one colour of a window not painted yet.
+bool WaitUntilPainted(HWND window)
+{
+    const DWORD start = GetTickCount();
+    std::vector<COLORREF> before;
+    while (GetTickCount() - start < driver::kPatience) {
+        RECT area = {};
+        GetWindowRect(window, &area);
+        std::vector<COLORREF> now = driver::ScreenPixels(area);
+        const bool settled = !now.empty() && now == before;
+        if (settled && std::find_if(now.begin(), now.end(), [&](COLORREF c) { return c != now[0]; }) != now.end())
+            return true;
+        before = std::move(now);
+        Sleep(50);
+    }
+    return false;
+}
+
 // Works the window; 1 if a step could not be done.
 int Act(const driver::Pelorin& pelorin, const std::wstring& action, const std::wstring& argument)
 {
     if (action == L"--close") {
         pelorin.Close(0);
+        return 0;
+    }
+    if (action == L"--painted") {
+        if (!WaitUntilPainted(pelorin.Dialog()))
+            return 1;
+        PrintLine("painted");
         return 0;
     }
     if (action == L"--labels") {

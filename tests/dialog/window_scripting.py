@@ -1,7 +1,6 @@
 """Helpers for the scripts that drive the real Pelorin window from Linux: the
 programs under test, the window's texts, the project's Wine environment
 (PELORIN_WINEARCH picks the prefix), the window probe and X11 drops."""
-import glob
 import os
 import signal
 import subprocess
@@ -11,6 +10,8 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
+sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
+from processes import bytes_read, is_open, wait_for_desktop  # noqa: E402
 WINE_RUN = os.path.join(ROOT, 'scripts', 'lib', 'wine-run.sh')
 # The programs under test, as CTest gives them (tests/CMakeLists.txt).
 PELORIN = os.environ.get('PELORIN_EXE', '')
@@ -65,16 +66,31 @@ def drop(*paths):
                           timeout=60).returncode
 
 
-def is_open(path):
-    """Whether some process has the Linux file open, seen without touching the
-    file (the Wine server keeps a descriptor of each file a Windows program opens)."""
-    for descriptor in glob.glob('/proc/[0-9]*/fd/*'):
-        try:
-            if os.readlink(descriptor) == path:
-                return True
-        except OSError:
-            pass  # gone meanwhile
-    return False
+class Holder:
+    """A probe action that keeps something up, a file open or a box, until its
+    input ends, whatever else fails; it prints its first line once it has."""
+
+    def __init__(self, *action):
+        self.process = subprocess.Popen([WINE_RUN, PROBE, *action], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+
+    def line(self):
+        return self.process.stdout.readline().decode('utf-8').strip()
+
+    def say(self, line):
+        self.process.stdin.write(line.encode() + b'\n')
+        self.process.stdin.flush()
+
+    def end(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=60)
+        self.process.stdout.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.end()
 
 
 class Window:
@@ -91,7 +107,9 @@ class Window:
         self.process = subprocess.Popen([WINE_RUN, program or PELORIN, *args], stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL, start_new_session=True, env=env)
         Window.running = self
-        time.sleep(2)  # let Pelorin bring up Wine's desktop before the probe starts
+        # The probe is a second program: it starts once Pelorin has brought up Wine's desktop.
+        wait_for_desktop(wine_env()['WINEPREFIX'], (env or os.environ)['DISPLAY'],
+                         still_starting=lambda: self.process.poll() is None)
 
     def fields(self, *action):
         """The file name and MD5 value fields, after the probe's action if one is given."""
@@ -108,12 +126,6 @@ class Window:
                                   result.stderr.decode(errors='replace').strip()))
         lines = result.stdout.decode('utf-8', errors='replace').splitlines() + ['', '', '']
         return lines[0], lines[1], lines[2]
-
-    def holding(self, *action):
-        """Starts a probe action that keeps a box up until its input ends; its first line."""
-        holder = subprocess.Popen([WINE_RUN, self.probe, *action], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                  stderr=subprocess.DEVNULL)
-        return holder, holder.stdout.readline().decode('utf-8').strip()
 
     def wait_for_fields(self, name, patience=20):
         deadline = time.time() + patience
@@ -147,6 +159,20 @@ class Window:
                 checked = time.time()
             time.sleep(0.05)
         return None
+
+    def wait_until_read(self, amount, patience=60):
+        """Waits until Pelorin has read `amount` bytes more than when asked: it
+        is into the read. Whether it got there."""
+        deadline = time.time() + patience
+        try:
+            start = bytes_read(self.process.pid)
+            while time.time() < deadline:
+                if bytes_read(self.process.pid) - start >= amount:
+                    return True
+                time.sleep(0.01)
+        except OSError:
+            pass  # it ended
+        return False
 
     def close(self):
         """Closes the window with its close box; the exit code."""

@@ -12,13 +12,12 @@ Run by CTest, which names the programs under test (needs DISPLAY).
 """
 import hashlib
 import os
-import subprocess
 import tempfile
 import unittest
 
 import pefile
 
-from window_scripting import INVALID_NAME, PELORIN, PROBE, WINE_RUN, WindowTestCase, drop, wine_env, windows_path
+from window_scripting import INVALID_NAME, PELORIN, Holder, WindowTestCase, drop, wine_env, windows_path
 
 PROGRAM_64 = pefile.PE(PELORIN, fast_load=True).FILE_HEADER.Machine == 0x8664
 WIN64 = os.environ.get('PELORIN_WINEARCH', 'win32') == 'win64'
@@ -149,15 +148,9 @@ class Redirection(WindowTestCase):
         window = self.start()
         # Named through drive Z:, the native file itself is held, whatever the redirector does.
         native = 'Z:' + os.path.join(NATIVE, DIFFERS).replace('/', '\\')
-        holder = subprocess.Popen([WINE_RUN, PROBE, '--hold', native],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        try:
-            self.assertEqual(holder.stdout.readline().strip(), b'held')
+        with Holder('--hold', native) as holder:
+            self.assertEqual(holder.line(), 'held')
             self.assertEqual(window.fields('--type', SYSTEM32 + DIFFERS), (SYSTEM32 + DIFFERS, INVALID_NAME))
-        finally:
-            holder.stdin.close()
-            holder.wait(timeout=30)
-            holder.stdout.close()
         self.assertEqual(window.fields('--type', SYSTEM32 + DIFFERS),
                          (SYSTEM32 + DIFFERS, digest_of(os.path.join(NATIVE, DIFFERS))))
         self.assertEqual(window.close(), 1)

@@ -13,7 +13,10 @@ import tempfile
 import time
 import unittest
 
-FLAKY_FS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'flaky_fs.py')
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+FLAKY_FS = os.path.join(ROOT, 'tests', 'flaky_fs.py')
+sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
+from processes import processes  # noqa: E402
 
 
 class Mount(unittest.TestCase):
@@ -32,7 +35,7 @@ class Mount(unittest.TestCase):
         return os.path.ismount(self.folder) and os.path.getsize(os.path.join(self.folder, 'flaky.bin')) == 1 << 20
 
     def servers(self):
-        return [int(pid) for pid in filter(str.isdigit, os.listdir('/proc')) if self.serves_here(pid)]
+        return [process.pid for process in processes() if process.command[-2:] == ['serve', self.folder]]
 
     def test_it_serves_until_unmounted_and_a_mount_again_replaces_it(self):
         self.flaky_fs('mount')
@@ -87,13 +90,6 @@ class Mount(unittest.TestCase):
                 changed = os.stat(path)
                 self.assertEqual(changed.st_size, size)
                 self.assertNotEqual(changed.st_mtime, first.st_mtime)
-
-    def serves_here(self, pid):
-        try:
-            with open('/proc/%s/cmdline' % pid, 'rb') as f:
-                return f.read().split(b'\0')[-3:-1] == [b'serve', self.folder.encode()]
-        except OSError:
-            return False
 
 
 if __name__ == '__main__':

@@ -9,10 +9,13 @@ message and a non-zero exit, and leaves no Pelorin running.
 import os
 import stat
 import subprocess
+import sys
 import tempfile
 import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
+from processes import processes  # noqa: E402
 
 # Stands in for Wine's 64-bit loader, which it starts for everything else.
 STAND_IN = r'''#!/usr/bin/python3
@@ -36,16 +39,8 @@ sys.exit(status)
 def pelorin_processes(exe):
     """The processes running this build's Pelorin.exe, by its Linux or its Windows name."""
     names = (exe, 'Z:' + exe.replace('/', '\\'))
-    found = []
-    for pid in filter(str.isdigit, os.listdir('/proc')):
-        try:
-            with open('/proc/%s/cmdline' % pid, 'rb') as f:
-                command = f.read().replace(b'\0', b' ').decode(errors='replace')
-        except OSError:
-            continue
-        if any(name in command for name in names):
-            found.append(command)
-    return found
+    return [' '.join(process.command) for process in processes()
+            if any(name in ' '.join(process.command) for name in names)]
 
 
 class RunScript(unittest.TestCase):

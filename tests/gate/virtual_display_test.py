@@ -6,34 +6,16 @@ command runs; it ends with the command's status, or the signal's.
 import os
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
+from processes import is_running, processes  # noqa: E402
 # The command notes its display and waits to be told to end with a status.
 COMMAND = 'echo "$DISPLAY" >"$NOTES"; while [ ! -s "$END" ]; do sleep 0.05; done; exit "$(cat "$END")"'
-
-
-def children(pid, name):
-    found = []
-    for child in filter(str.isdigit, os.listdir('/proc')):
-        try:
-            with open('/proc/%s/stat' % child) as f:
-                command, rest = f.read().split('(', 1)[1].rsplit(')', 1)
-        except OSError:
-            continue
-        if command == name and int(rest.split()[1]) == pid:
-            found.append(int(child))
-    return found
-
-
-def running(pid):
-    try:
-        with open('/proc/%d/stat' % pid) as f:
-            return f.read().rsplit(')', 1)[1].split()[0] != 'Z'
-    except OSError:
-        return False
 
 
 class VirtualDisplay(unittest.TestCase):
@@ -59,9 +41,10 @@ class VirtualDisplay(unittest.TestCase):
                 while not (os.path.exists(notes) and os.path.getsize(notes)) and script.poll() is None:
                     self.assertLess(time.monotonic(), deadline, 'the command never ran')
                     time.sleep(0.05)
-                xvfb = children(script.pid, 'Xvfb')
+                xvfb = [process.pid for process in processes()
+                        if process.name == 'Xvfb' and process.parent == script.pid]
                 self.assertEqual(len(xvfb), 1, 'one Xvfb, started by the script')
-                self.addCleanup(lambda pid=xvfb[0]: running(pid) and os.kill(pid, signal.SIGKILL))
+                self.addCleanup(lambda pid=xvfb[0]: is_running(pid) and os.kill(pid, signal.SIGKILL))
                 if isinstance(end, signal.Signals):
                     os.killpg(script.pid, end)
                 else:
@@ -69,7 +52,7 @@ class VirtualDisplay(unittest.TestCase):
                         f.write(str(end))
                 _, errors = script.communicate(timeout=60)
                 self.assertEqual(script.returncode, status, errors)
-                self.assertFalse(running(xvfb[0]), 'its Xvfb still runs')
+                self.assertFalse(is_running(xvfb[0]), 'its Xvfb still runs')
                 self.assertEqual(os.listdir(temporary), [], 'files left behind')
 
 

@@ -8,11 +8,14 @@ so that only the server itself runs, in a scratch prefix marked as made.
 import os
 import stat
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
+from processes import processes  # noqa: E402
 # Longer than a server that is not persistent stays once its last program has ended.
 LINGER = 4
 
@@ -21,17 +24,8 @@ def servers(prefix):
     """The running Wine servers of a prefix, told by their folder, named after the prefix's device and inode."""
     info = os.stat(prefix)
     folder = 'server-%x-%x' % (info.st_dev, info.st_ino)
-    found = []
-    for pid in filter(str.isdigit, os.listdir('/proc')):
-        try:
-            with open('/proc/%s/stat' % pid) as f:
-                name, rest = f.read().split('(', 1)[1].rsplit(')', 1)
-            if name.startswith('wineserver') and rest.split()[0] != 'Z' and \
-                    os.path.basename(os.readlink('/proc/%s/cwd' % pid)) == folder:
-                found.append(int(pid))
-        except OSError:
-            continue
-    return found
+    return [process for process in processes()
+            if process.name.startswith('wineserver') and process.folder and os.path.basename(process.folder) == folder]
 
 
 class WineServer(unittest.TestCase):
@@ -58,8 +52,7 @@ class WineServer(unittest.TestCase):
         server = servers(prefix)
         self.assertEqual(len(server), 1, 'one server runs for the prefix')
         # The stand-in loader never connects, so the server's own persistence is what keeps it.
-        with open('/proc/%d/cmdline' % server[0], 'rb') as f:
-            self.assertIn(b'-p', f.read().split(b'\0'), 'the server is not persistent')
+        self.assertIn('-p', server[0].command, 'the server is not persistent')
         time.sleep(LINGER)
         self.assertEqual(servers(prefix), server, 'the server stays while no program runs')
         subprocess.run(end, env=env, check=True, timeout=60)

@@ -1,0 +1,103 @@
+#!/usr/bin/python3
+"""What runs now, read from /proc for every script and test that looks: the
+processes that have not ended, whether a file is open in one, and whether
+Wine's desktop is up.
+
+Run as processes.py desktop, it waits until the desktop of the Wine prefix
+and X display in its environment is up: exit status 0, or 1 after a minute.
+"""
+import collections
+import glob
+import os
+import sys
+import time
+
+# name: the program's own name (at most 15 characters, as the kernel keeps it);
+# command: its arguments; folder: its working folder, None where it cannot be read.
+Process = collections.namedtuple('Process', 'pid name parent command folder')
+
+
+def processes():
+    """Every process that has not ended (zombies left out)."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir('/proc')):
+        try:
+            with open('/proc/%s/stat' % pid) as f:
+                name, rest = f.read().split('(', 1)[1].rsplit(')', 1)
+            with open('/proc/%s/cmdline' % pid, 'rb') as f:
+                command = [part.decode(errors='replace') for part in f.read().split(b'\0')[:-1]]
+        except OSError:
+            continue  # gone meanwhile
+        state, parent = rest.split()[:2]
+        if state == 'Z':
+            continue
+        try:
+            folder = os.readlink('/proc/%s/cwd' % pid)
+        except OSError:
+            folder = None
+        found.append(Process(int(pid), name, int(parent), command, folder))
+    return found
+
+
+def is_running(pid):
+    return any(process.pid == pid for process in processes())
+
+
+def is_open(path):
+    """Whether some process has the Linux file open, seen without touching the
+    file (the Wine server keeps a descriptor of each file a Windows program opens)."""
+    for descriptor in glob.glob('/proc/[0-9]*/fd/*'):
+        try:
+            if os.readlink(descriptor) == path:
+                return True
+        except OSError:
+            pass  # gone meanwhile
+    return False
+
+
+def bytes_read(pid):
+    """How many bytes the process has read so far, from files and pipes alike."""
+    with open('/proc/%d/io' % pid) as f:
+        return next(int(line.split()[1]) for line in f if line.startswith('rchar:'))
+
+
+def environment(pid):
+    """The environment the process started with; empty where it cannot be read."""
+    try:
+        with open('/proc/%d/environ' % pid, 'rb') as f:
+            entries = f.read().decode(errors='replace').split('\0')
+    except OSError:
+        return {}
+    return dict(entry.split('=', 1) for entry in entries if '=' in entry)
+
+
+def desktop_is_up(prefix, display):
+    """Whether Wine's desktop runs for the prefix on the display: explorer.exe
+    /desktop, which the first program of a prefix to make a window starts. Two
+    programs that start at once may each try to start it, and then one of them
+    may wait for a window that never comes: a program that starts while
+    another is the first waits for this."""
+    for process in processes():
+        command = ' '.join(process.command).lower()
+        if 'explorer.exe' in command and '/desktop' in command:
+            started_in = environment(process.pid)
+            if started_in.get('WINEPREFIX') == prefix and started_in.get('DISPLAY') == display:
+                return True
+    return False
+
+
+def wait_for_desktop(prefix, display, patience=60, still_starting=lambda: True):
+    """Waits until the desktop is up, or the program that brings it up ended
+    (still_starting says); whether it is up."""
+    deadline = time.time() + patience
+    while time.time() < deadline and still_starting():
+        if desktop_is_up(prefix, display):
+            return True
+        time.sleep(0.05)
+    return desktop_is_up(prefix, display)
+
+
+if __name__ == '__main__':
+    if sys.argv[1:] != ['desktop']:
+        sys.exit('usage: processes.py desktop')
+    sys.exit(0 if wait_for_desktop(os.environ['WINEPREFIX'], os.environ['DISPLAY']) else 1)
