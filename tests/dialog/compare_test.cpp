@@ -77,7 +77,8 @@ Outcome PressCompare(const Pelorin& pelorin)
     HWND box = pelorin.WaitForOwnedDialog();
     if (box == nullptr)
         return {L"no message box", L"", Icon::kUnknown};
-    Sleep(300); // let it paint
+    if (!driver::WaitUntilPainted(box))
+        return {L"a message box that never painted", L"", Icon::kUnknown};
     Outcome outcome = {driver::MessageText(box), driver::WindowText(box), MessageBoxIcon(box)};
     pelorin.Dismiss(box, IDOK);
     return outcome;

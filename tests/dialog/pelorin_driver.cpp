@@ -4,8 +4,10 @@
 
 #include <wincrypt.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace driver {
@@ -372,6 +374,23 @@ std::vector<COLORREF> ScreenPixels(const RECT& area)
     std::vector<COLORREF> pixels = Pixels(screen, area.left, area.top, area.right - area.left, area.bottom - area.top);
     ReleaseDC(nullptr, screen);
     return pixels;
+}
+
+bool WaitUntilPainted(HWND window, DWORD patience)
+{
+    const DWORD start = GetTickCount();
+    std::vector<COLORREF> before;
+    while (GetTickCount() - start < patience) {
+        RECT area = {};
+        GetWindowRect(window, &area);
+        std::vector<COLORREF> now = ScreenPixels(area);
+        const bool settled = !now.empty() && now == before;
+        if (settled && std::find_if(now.begin(), now.end(), [&](COLORREF c) { return c != now[0]; }) != now.end())
+            return true;
+        before = std::move(now);
+        Sleep(50);
+    }
+    return false;
 }
 
 std::vector<COLORREF> DrawnIcon(HICON icon, int width, int height, int size, COLORREF background)

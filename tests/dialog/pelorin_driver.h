@@ -112,6 +112,10 @@ std::wstring MessageText(HWND box);
 
 // The pixels of a screen area, row by row.
 std::vector<COLORREF> ScreenPixels(const RECT& area);
+// Waits until the window is painted on the screen, as a screenshot shows it:
+// its pixels the same at two looks in a row, and more than the one colour of a
+// window not painted yet. False if it is not within `patience`.
+bool WaitUntilPainted(HWND window, DWORD patience = kPatience);
 // An icon drawn on a background into a width × height picture, at size × size,
 // or at the system's icon size when size is 0.
 std::vector<COLORREF> DrawnIcon(HICON icon, int width, int height, int size, COLORREF background);

@@ -28,11 +28,8 @@
 
 #include <shellapi.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cwchar>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -84,25 +81,6 @@ int TryWriting(const wchar_t* name)
     return 0;
 }
 
-// The window's pixels on the screen settle once it has painted: the same at two
-// looks in a row, and more than the one colour of a window not painted yet.
-bool WaitUntilPainted(HWND window)
-{
-    const DWORD start = GetTickCount();
-    std::vector<COLORREF> before;
-    while (GetTickCount() - start < driver::kPatience) {
-        RECT area = {};
-        GetWindowRect(window, &area);
-        std::vector<COLORREF> now = driver::ScreenPixels(area);
-        const bool settled = !now.empty() && now == before;
-        if (settled && std::find_if(now.begin(), now.end(), [&](COLORREF c) { return c != now[0]; }) != now.end())
-            return true;
-        before = std::move(now);
-        Sleep(50);
-    }
-    return false;
-}
-
 // Works the window; 1 if a step could not be done.
 int Act(const driver::Pelorin& pelorin, const std::wstring& action, const std::wstring& argument)
 {
@@ -111,7 +89,7 @@ int Act(const driver::Pelorin& pelorin, const std::wstring& action, const std::w
         return 0;
     }
     if (action == L"--painted") {
-        if (!WaitUntilPainted(pelorin.Dialog()))
+        if (!driver::WaitUntilPainted(pelorin.Dialog()))
             return 1;
         PrintLine("painted");
         return 0;
