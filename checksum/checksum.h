@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
-// Each text for the user twice: in code page 936, as the operations give it,
-// and in UTF-16, as the window shows it, which reads right whatever the
-// system's code page for non-Unicode programs is.
+// Each text for the user twice: in code page 936, as the operations on ANSI
+// texts give it, and in UTF-16, as the ones the window calls give it and the
+// window shows it, which reads right whatever the system's code page for
+// non-Unicode programs is.
 // 文件名无效
 #define PELORIN_TEXT_INVALID_FILE_NAME "\xCE\xC4\xBC\xFE\xC3\xFB\xCE\xDE\xD0\xA7"
 #define PELORIN_UTF16_INVALID_FILE_NAME u"\u6587\u4EF6\u540D\u65E0\u6548"
@@ -21,7 +22,8 @@
     "MD5 \xD0\xA3\xD1\xE9\xD6\xB5\xD3\xEB\xB2\xCE\xD5\xD5\xD6\xB5\xB2\xBB\xCD\xAC\xA3\xA1"
 #define PELORIN_UTF16_VALUES_DIFFER u"MD5 \u6821\u9A8C\u503C\u4E0E\u53C2\u7167\u503C\u4E0D\u540C\uFF01"
 
-// File names are ANSI texts of at most 259 characters in 260-byte buffers.
+// A file name holds at most 259 characters and its terminator: 260 units of
+// its buffer, bytes for an ANSI name, UTF-16 units for a name the window holds.
 const int kFileNameSize = 260;
 // A digest text is 32 hexadecimal digits and its terminator.
 const int kDigestTextSize = 33;

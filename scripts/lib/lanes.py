@@ -4,10 +4,10 @@ compete: the native presets in one, at a lower priority, and each Wine preset
 in one of its own, with a Wine prefix, a Wine server and a virtual display of
 its own. Each lane writes its output to its own log (build/test-logs/LANE.log)
 and prints its summary when it ends; the whole log of a lane that failed
-follows, and the last line counts the test executables passed, failed and
-skipped. On a host that runs no 32-bit code (scripts/lib/host.sh) the presets that
-run the 32-bit program are skipped and counted so, and the checks of its file
-run in their place.
+follows, and the last line counts CTest's tests (a fixture's set-up and
+clean-up among them) passed, failed and skipped. On a host that runs no 32-bit
+code (scripts/lib/host.sh) the presets that run the 32-bit program are skipped
+and counted so, and the checks of its file run in their place.
 
 Everything about the presets comes from CMakePresets.json: which there are,
 which build each runs, and, in its environment, the Wine prefix of a Wine
@@ -104,7 +104,7 @@ def plan(presets, names, host_runs_32_bit):
 
 
 def skipped_tests(presets, skipped, count):
-    """How many test executables the skipped presets hold; count(PRESET) tells
+    """How many tests the skipped presets hold; count(PRESET) tells
     one preset's. What runs in a skipped one's place is not skipped."""
     total = 0
     for name in skipped:
@@ -115,7 +115,7 @@ def skipped_tests(presets, skipped, count):
 
 
 def skip_line(skipped, count, why):
-    return ("=== skipped: the 32-bit Pelorin.exe's %d test executables under Wine (presets %s): %s"
+    return ("=== skipped: the 32-bit Pelorin.exe's %d tests under Wine (presets %s): %s"
             % (count, ' and '.join(skipped), why))
 
 
@@ -144,8 +144,7 @@ def junit_tally(path):
 
 def closing_line(passed, failed, skipped, ok=True):
     """The last line; a run that failed says so, failed tests or not (a build, say, or a run without results)."""
-    return 'test executables: %d passed, %d failed, %d skipped%s' % (passed, failed, skipped,
-                                                                    '' if ok else '; the run FAILED')
+    return 'tests: %d passed, %d failed, %d skipped%s' % (passed, failed, skipped, '' if ok else '; the run FAILED')
 
 
 def ctest_count(name):

@@ -19,8 +19,9 @@ sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
 import lanes  # noqa: E402
 
 PRESETS = lanes.load_presets()
-# Test executables per preset, as ctest would list them, and per build, which
-# holds more than a preset that filters it.
+# Tests per preset, as the stand-in ctest lists them (numbers of its own, not
+# the presets' real counts), and per build, which holds more than a preset
+# that filters it.
 COUNTS = {'host': 20, 'host-sanitize': 8, 'windows': 35, 'windows-file-checks': 3, 'windows-wow64': 27,
           'windows64': 28, 'fuzz': 4}
 BUILD_COUNTS = {'windows': 40}
@@ -90,9 +91,9 @@ class Plan(unittest.TestCase):
         count = lanes.skipped_tests(PRESETS, skipped, COUNTS.get)
         self.assertEqual(count, 35 - 3 + 27)  # the file checks of windows still run
         self.assertEqual(lanes.skip_line(skipped, count, 'PELORIN_NO_32BIT=1 is set'),
-                         "=== skipped: the 32-bit Pelorin.exe's 59 test executables under Wine "
+                         "=== skipped: the 32-bit Pelorin.exe's 59 tests under Wine "
                          "(presets windows and windows-wow64): PELORIN_NO_32BIT=1 is set")
-        self.assertEqual(lanes.closing_line(41, 0, count), 'test executables: 41 passed, 0 failed, 59 skipped')
+        self.assertEqual(lanes.closing_line(41, 0, count), 'tests: 41 passed, 0 failed, 59 skipped')
 
     def test_a_host_with_32_bit_code_runs_each_wine_preset_in_its_own_lane(self):
         planned, skipped = lanes.plan(PRESETS, lanes.default_presets(PRESETS), host_runs_32_bit=True)
@@ -217,7 +218,7 @@ class TestCommand(unittest.TestCase):
     def test_every_preset_passing_passes_and_counts_each_test(self):
         status, output, ran = self.lanes()
         self.assertEqual(status, 0, output)
-        self.assertEqual(output.splitlines()[-1], 'test executables: 12 passed, 0 failed, 0 skipped')
+        self.assertEqual(output.splitlines()[-1], 'tests: 12 passed, 0 failed, 0 skipped')
         self.assertEqual(sorted(ran), sorted(lanes.default_presets(PRESETS)))
         # One test a core, but the fuzzers, all side by side as their preset says.
         self.assertEqual({preset: jobs for preset, (_, jobs) in ran.items()},
@@ -242,7 +243,7 @@ class TestCommand(unittest.TestCase):
               '=== host-sanitize: 0 passed, 0 failed']),
             ("a fuzzer's finding", dict(results={'fuzz': ['run', 'fail']}, outputs={'fuzz': finding}),
              ['=== fuzz: 1 passed, 1 failed', "=== the native lane failed; its log", finding,
-              'test executables: 11 passed, 1 failed, 0 skipped; the run FAILED']),
+              'tests: 11 passed, 1 failed, 0 skipped; the run FAILED']),
         ]
         for what, settings, said in cases:
             with self.subTest(what):
@@ -250,7 +251,7 @@ class TestCommand(unittest.TestCase):
                 self.assertNotEqual(status, 0, output)
                 for text in said:
                     self.assertIn(text, output)
-                self.assertRegex(output.splitlines()[-1], r'^test executables: \d+ passed, \d+ failed, 0 skipped; '
+                self.assertRegex(output.splitlines()[-1], r'^tests: \d+ passed, \d+ failed, 0 skipped; '
                                  r'the run FAILED$')
 
     def test_a_wine_prefix_that_fails_fails_its_preset_which_runs_nothing(self):
@@ -265,9 +266,9 @@ class TestCommand(unittest.TestCase):
     def test_without_32_bit_code_the_skipped_presets_are_counted_from_their_own_tests(self):
         status, output, _ = self.lanes(host_runs_32_bit=False)
         self.assertEqual(status, 0, output)
-        self.assertIn("=== skipped: the 32-bit Pelorin.exe's 59 test executables under Wine (presets windows and "
+        self.assertIn("=== skipped: the 32-bit Pelorin.exe's 59 tests under Wine (presets windows and "
                       "windows-wow64): PELORIN_NO_32BIT=1 is set", output)
-        self.assertEqual(output.splitlines()[-1], 'test executables: 10 passed, 0 failed, 59 skipped')
+        self.assertEqual(output.splitlines()[-1], 'tests: 10 passed, 0 failed, 59 skipped')
 
     def test_without_32_bit_code_a_failed_build_of_the_skipped_presets_fails(self):
         status, output, ran = self.lanes('windows-wow64', host_runs_32_bit=False, failing_builds=['windows'])
