@@ -34,8 +34,8 @@ std::FILE* OpenAsTheSystemSeesIt(const Char* name)
     return OpenForReading(name);
 }
 #else
-WINDOWS_FUNCTION(L"kernel32.dll", BOOL, Wow64DisableWow64FsRedirection, (PVOID * saved));
-WINDOWS_FUNCTION(L"kernel32.dll", BOOL, Wow64RevertWow64FsRedirection, (PVOID saved));
+WINDOWS_FUNCTION(L"kernel32.dll", BOOL, Wow64DisableWow64FsRedirection, PVOID* saved);
+WINDOWS_FUNCTION(L"kernel32.dll", BOOL, Wow64RevertWow64FsRedirection, PVOID saved);
 
 // A 32-bit program on 64-bit Windows gets the file-system redirector's view:
 // System32's files are swapped for SysWOW64's. The redirector is turned off for

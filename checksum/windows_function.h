@@ -2,7 +2,7 @@
 // found by name at run time rather than linked: a program that linked it would
 // not start there. Each is stated once, with its type, its module and its name:
 //
-//     WINDOWS_FUNCTION(L"kernel32.dll", BOOL, SetDefaultDllDirectories, (DWORD flags));
+//     WINDOWS_FUNCTION(L"kernel32.dll", BOOL, SetDefaultDllDirectories, DWORD flags);
 //
 // which gives the pointer type SetDefaultDllDirectoriesFunction and
 // FindSetDefaultDllDirectories(), which looks it up: nullptr where the system
@@ -13,8 +13,8 @@
 #include <windows.h>
 
 // Through void (*)(void), the type that casts to any other function's.
-#define WINDOWS_FUNCTION(module, returns, name, parameters)                                     \
-    typedef returns(WINAPI* name##Function) parameters;                                         \
+#define WINDOWS_FUNCTION(module, returns, name, ...)                                            \
+    typedef returns(WINAPI* name##Function)(__VA_ARGS__);                                       \
     inline name##Function Find##name()                                                          \
     {                                                                                           \
         return reinterpret_cast<name##Function>(                                                \

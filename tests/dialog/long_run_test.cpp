@@ -24,8 +24,8 @@ struct ResourceCounts {
     DWORD gdiObjects;
 };
 
-WINDOWS_FUNCTION(L"ntdll.dll", LONG, NtQuerySystemInformation,
-                 (ULONG informationClass, PVOID information, ULONG length, PULONG returned));
+WINDOWS_FUNCTION(L"ntdll.dll", LONG, NtQuerySystemInformation, ULONG informationClass, PVOID information, ULONG length,
+                 PULONG returned);
 
 // The system's handle table, as Wine gives it (its GetProcessHandleCount says 0).
 DWORD HandlesOf(DWORD processId)
