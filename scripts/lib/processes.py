@@ -43,22 +43,32 @@ def is_running(pid):
     return any(process.pid == pid for process in processes())
 
 
-def is_open(path):
-    """Whether some process has the Linux file open, seen without touching the
-    file (the Wine server keeps a descriptor of each file a Windows program opens)."""
+def holders(path):
+    """The processes that have the Linux file open, seen without touching the
+    file: a Windows program that opens it, and the Wine server, which keeps a
+    descriptor of each file a Windows program opens."""
+    found = set()
     for descriptor in glob.glob('/proc/[0-9]*/fd/*'):
         try:
             if os.readlink(descriptor) == path:
-                return True
+                found.add(int(descriptor.split('/')[2]))
         except OSError:
             pass  # gone meanwhile
-    return False
+    return found
+
+
+def is_open(path):
+    return bool(holders(path))
 
 
 def bytes_read(pid):
-    """How many bytes the process has read so far, from files and pipes alike."""
-    with open('/proc/%d/io' % pid) as f:
-        return next(int(line.split()[1]) for line in f if line.startswith('rchar:'))
+    """How many bytes the process has read so far, from files and pipes alike;
+    None once it has ended."""
+    try:
+        with open('/proc/%d/io' % pid) as f:
+            return next(int(line.split()[1]) for line in f if line.startswith('rchar:'))
+    except OSError:
+        return None
 
 
 def environment(pid):

@@ -65,7 +65,7 @@ class ChangingFile(WindowTestCase):
         self.start(name)
         failure = self.window.wait_until_reading(path)
         self.assertIsNone(failure, failure)
-        self.assertTrue(self.window.wait_until_read(1 << 20), 'Pelorin never read on')
+        self.assertTrue(self.window.wait_until_read(path, 1 << 20), 'Pelorin never read on')
         self.assertFalse(self.window.shows(), 'the read ended before the change: the test needs a larger file')
 
     def assert_shows_at_the_end(self, name, value):

@@ -11,7 +11,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
 sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
-from processes import bytes_read, is_open, wait_for_desktop  # noqa: E402
+from processes import bytes_read, holders, is_open, wait_for_desktop  # noqa: E402
 WINE_RUN = os.path.join(ROOT, 'scripts', 'lib', 'wine-run.sh')
 # The programs under test, as CTest gives them (tests/CMakeLists.txt).
 PELORIN = os.environ.get('PELORIN_EXE', '')
@@ -160,18 +160,21 @@ class Window:
             time.sleep(0.05)
         return None
 
-    def wait_until_read(self, amount, patience=60):
-        """Waits until Pelorin has read `amount` bytes more than when asked: it
-        is into the read. Whether it got there."""
+    def wait_until_read(self, path, amount, patience=60):
+        """Waits until the processes that have the Linux file open have read
+        `amount` bytes more than when asked: Pelorin is into the read. Whether
+        it got there."""
         deadline = time.time() + patience
-        try:
-            start = bytes_read(self.process.pid)
-            while time.time() < deadline:
-                if bytes_read(self.process.pid) - start >= amount:
-                    return True
-                time.sleep(0.01)
-        except OSError:
-            pass  # it ended
+        first = {}  # what each reader had read when first seen with the file open
+        while time.time() < deadline and self.process.poll() is None:
+            read = 0
+            for pid in holders(path):
+                now = bytes_read(pid)
+                if now is not None:
+                    read += now - first.setdefault(pid, now)
+            if read >= amount:
+                return True
+            time.sleep(0.05)
         return False
 
     def close(self):
