@@ -34,18 +34,21 @@ std::FILE* OpenAsTheSystemSeesIt(const Char* name)
     return OpenForReading(name);
 }
 #else
-WINDOWS_FUNCTION(L"kernel32.dll", BOOL, Wow64DisableWow64FsRedirection, PVOID* saved);
-WINDOWS_FUNCTION(L"kernel32.dll", BOOL, Wow64RevertWow64FsRedirection, PVOID saved);
+WINDOWS_FUNCTION(BOOL, Wow64DisableWow64FsRedirection, PVOID* saved);
+WINDOWS_FUNCTION(BOOL, Wow64RevertWow64FsRedirection, PVOID saved);
 
 // A 32-bit program on 64-bit Windows gets the file-system redirector's view:
 // System32's files are swapped for SysWOW64's. The redirector is turned off for
-// this one open, on this thread; the calls are looked up, once, since a Windows
-// without WoW64 may lack them.
+// this one open, on this thread; the calls are looked up, since a Windows
+// without WoW64 may lack them. They are looked up at each open, which costs
+// nothing beside it: keeping them in a static would bring the C++ runtime's
+// guard for it, and its threads and exceptions, into the program.
 template <typename Char>
 std::FILE* OpenAsTheSystemSeesIt(const Char* name)
 {
-    static const Wow64DisableWow64FsRedirectionFunction disable = FindWow64DisableWow64FsRedirection();
-    static const Wow64RevertWow64FsRedirectionFunction revert = FindWow64RevertWow64FsRedirection();
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    const Wow64DisableWow64FsRedirectionFunction disable = FindWow64DisableWow64FsRedirection(kernel);
+    const Wow64RevertWow64FsRedirectionFunction revert = FindWow64RevertWow64FsRedirection(kernel);
     PVOID saved = nullptr;
     if (disable == nullptr || revert == nullptr || !disable(&saved))
         return OpenForReading(name);

@@ -7,7 +7,7 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows keeps names in UTF-1
 
 namespace {
 
-WINDOWS_FUNCTION(L"kernel32.dll", BOOL, SetDefaultDllDirectories, DWORD directoryFlags);
+WINDOWS_FUNCTION(BOOL, SetDefaultDllDirectories, DWORD directoryFlags);
 const DWORD kSearchSystem32Only = 0x00000800; // LOAD_LIBRARY_SEARCH_SYSTEM32
 
 // Windows looks for a DLL that a system library loads by module name in the
@@ -17,7 +17,8 @@ const DWORD kSearchSystem32Only = 0x00000800; // LOAD_LIBRARY_SEARCH_SYSTEM32
 // lacks the call, so it is looked up.
 void SearchSystem32OnlyForDlls()
 {
-    const SetDefaultDllDirectoriesFunction setDefaultDllDirectories = FindSetDefaultDllDirectories();
+    const SetDefaultDllDirectoriesFunction setDefaultDllDirectories =
+        FindSetDefaultDllDirectories(GetModuleHandleW(L"kernel32.dll"));
     if (setDefaultDllDirectories != nullptr)
         setDefaultDllDirectories(kSearchSystem32Only);
 }

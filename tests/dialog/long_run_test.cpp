@@ -24,7 +24,7 @@ struct ResourceCounts {
     DWORD gdiObjects;
 };
 
-WINDOWS_FUNCTION(L"ntdll.dll", LONG, NtQuerySystemInformation, ULONG informationClass, PVOID information, ULONG length,
+WINDOWS_FUNCTION(LONG, NtQuerySystemInformation, ULONG informationClass, PVOID information, ULONG length,
                  PULONG returned);
 
 // The system's handle table, as Wine gives it (its GetProcessHandleCount says 0).
@@ -38,7 +38,7 @@ DWORD HandlesOf(DWORD processId)
         PVOID object;
         ACCESS_MASK access;
     };
-    static const NtQuerySystemInformationFunction query = FindNtQuerySystemInformation();
+    static const NtQuerySystemInformationFunction query = FindNtQuerySystemInformation(GetModuleHandleW(L"ntdll.dll"));
     static std::vector<BYTE> table(1 << 22);
     ULONG length = 0;
     const ULONG kSystemHandleInformation = 16;
