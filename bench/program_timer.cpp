@@ -22,7 +22,7 @@ int main()
         return 2;
     const int runs = static_cast<int>(std::wcstol(argv[1], nullptr, 10));
     const std::wstring exe = argv[2];
-    const std::wstring tail = argc > 3 ? driver::Quoted(argv[3]) : L"";
+    const std::wstring tail = argc > 3 ? L"\"" + std::wstring(argv[3]) + L"\"" : L"";
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     std::vector<double> seconds;

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #if defined(_WIN32)
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
+#include <wincrypt.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -44,6 +47,43 @@ inline std::string EngineDigest(const std::vector<std::uint8_t>& message)
     Md5Finish(&context, digest);
     return HexText(digest, 16);
 }
+
+#if defined(_WIN32)
+inline std::wstring Quoted(const std::wstring& text)
+{
+    return L"\"" + text + L"\"";
+}
+
+// MD5 of a file's bytes from the system's cryptographic provider: the oracle
+// for the tests that name files as the window does.
+inline std::wstring OracleFileDigest(const std::wstring& name)
+{
+    std::string result = "oracle failed";
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HCRYPTPROV provider = 0;
+    HCRYPTHASH hash = 0;
+    if (file != INVALID_HANDLE_VALUE &&
+        CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) &&
+        CryptCreateHash(provider, CALG_MD5, 0, 0, &hash)) {
+        std::vector<BYTE> chunk(1 << 16);
+        DWORD n = 0;
+        bool read = true;
+        while ((read = ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr) != FALSE) && n > 0)
+            CryptHashData(hash, chunk.data(), n, 0);
+        std::uint8_t digest[16];
+        DWORD length = sizeof digest;
+        if (read && CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0))
+            result = HexText(digest, 16);
+    }
+    if (hash)
+        CryptDestroyHash(hash);
+    if (provider)
+        CryptReleaseContext(provider, 0);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    return std::wstring(result.begin(), result.end());
+}
+#endif
 
 // A fixed pseudo-random message (a linear congruential generator's high bytes),
 // so that golden digests computed elsewhere can be kept in the tests.

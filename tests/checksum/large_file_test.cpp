@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(LargeFile, DigestOfAFileOver4GiB)
+TEST(SlowLargeFile, DigestOfAFileOver4GiB)
 {
     // A sparse file: 4 GiB + 506 zero bytes, then "Pelorin".
     test_support::ScratchFolder folder("large");
@@ -39,7 +39,7 @@ TEST(LargeFile, DigestOfAFileOver4GiB)
     EXPECT_STREQ(result, "f7d141bfea2eede34adb5c8be51faa40");
 }
 
-TEST(LargeFile, SingleAppendOverHalfAGibibyte)
+TEST(SlowLargeFile, SingleAppendOverHalfAGibibyte)
 {
     const std::int32_t length = (1 << 29) + 64;
     std::vector<std::uint8_t> zeros(length);

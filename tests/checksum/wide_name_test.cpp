@@ -1,6 +1,7 @@
 // Names handed over in UTF-16, as the window reads them: each opens the file
 // it names, character for character, never one whose name is a look-alike in
 // code page 936.
+#if defined(_WIN32)
 #include "checksum/checksum.h"
 #include "test_support.h"
 
@@ -113,3 +114,5 @@ TEST_F(WideNames, LongNamesAreRefusedWhole)
 }
 
 } // namespace
+
+#endif

@@ -1,8 +1,6 @@
-// Slow: a file over 4 GiB through the window, and one window used a thousand times.
-#include "checksum/checksum.h"
+// One dialog used a thousand times lets go of all it takes; and, slow, a file over 4 GiB.
 #include "checksum/windows_function.h"
-#include "pelorin_driver.h"
-#include "resources/resource.h"
+#include "dialog_harness.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-using driver::Pelorin;
+using harness::Dialog;
 
 namespace {
 
@@ -55,31 +53,76 @@ DWORD HandlesOf(DWORD processId)
 
 BOOL CALLBACK CountWindow(HWND window, LPARAM lParam)
 {
-    auto* counting = reinterpret_cast<std::pair<DWORD, DWORD>*>(lParam);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (processId == counting->first) {
-        ++counting->second;
-        EnumChildWindows(window, CountWindow, lParam);
-    }
+    ++*reinterpret_cast<DWORD*>(lParam);
+    EnumChildWindows(window, CountWindow, lParam);
     return TRUE;
 }
 
-ResourceCounts CountsOf(const Pelorin& pelorin)
+// This process's: the dialog's code runs in it.
+ResourceCounts Counts()
 {
     ResourceCounts counts = {};
-    const DWORD processId = GetProcessId(pelorin.Process());
-    GetProcessHandleCount(pelorin.Process(), &counts.handles);
-    counts.handles = std::max(counts.handles, HandlesOf(processId));
-    std::pair<DWORD, DWORD> counting(processId, 0);
-    EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&counting));
-    counts.windows = counting.second;
-    counts.userObjects = GetGuiResources(pelorin.Process(), GR_USEROBJECTS);
-    counts.gdiObjects = GetGuiResources(pelorin.Process(), GR_GDIOBJECTS);
+    GetProcessHandleCount(GetCurrentProcess(), &counts.handles);
+    counts.handles = std::max(counts.handles, HandlesOf(GetCurrentProcessId()));
+    EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&counts.windows));
+    counts.userObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    counts.gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     return counts;
 }
 
-TEST(LongRun, FileOver4GiB)
+TEST(LongRun, AThousandDigestsAndComparisonsInOneWindow)
+{
+    test_support::ScratchFolder folder("endurance");
+    std::vector<std::wstring> names;
+    std::vector<std::wstring> digests;
+    for (std::size_t size : {0u, 1u, 513u, 4096u, 70000u, 1u << 20}) {
+        names.push_back(folder.File(L"file-" + std::to_wstring(size), test_support::LcgMessage(size)));
+        digests.push_back(test_support::OracleFileDigest(names.back()));
+    }
+    Dialog dialog;
+    ASSERT_TRUE(dialog.Made());
+    ResourceCounts warm = {};
+    const int kRounds = 1000;
+    int wrong = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::size_t which = static_cast<std::size_t>(round) % names.size();
+        dialog.SetText(IDC_FILE_NAME, names[which]);
+        if (!dialog.Text(IDC_MD5_VALUE).empty())
+            ++wrong;
+        dialog.Press(IDC_CALCULATE);
+        if (dialog.Text(IDC_MD5_VALUE) != digests[which])
+            ++wrong;
+        dialog.Paste(IDC_REFERENCE, round % 2 ? digests[which] : digests[(which + 1) % names.size()]);
+        const bool match = round % 2 || digests[which] == digests[(which + 1) % names.size()];
+        if (dialog.Compare().text != harness::Shown(match ? PELORIN_UTF16_VALUES_MATCH : PELORIN_UTF16_VALUES_DIFFER))
+            ++wrong;
+        EXPECT_TRUE(dialog.Drop({names[which]}));
+        if (dialog.Text(IDC_MD5_VALUE) != digests[which])
+            ++wrong;
+        dialog.SetText(IDC_REFERENCE, L"");
+        harness::g_boxes.clear();
+        if (round == 49)
+            warm = Counts();
+    }
+    const ResourceCounts last = Counts();
+    for (const auto& [when, counts] : {std::make_pair(50, warm), std::make_pair(kRounds, last)})
+        std::printf("after %d rounds: %lu handles, %lu windows, %lu USER and %lu GDI objects (GetGuiResources)\n", when,
+                    counts.handles, counts.windows, counts.userObjects, counts.gdiObjects);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(warm.handles, 0u) << "no handle count to be had";
+    EXPECT_LE(last.handles, warm.handles + 4);
+    EXPECT_LE(last.windows, warm.windows);
+    EXPECT_LE(last.userObjects, warm.userObjects + 4);
+    EXPECT_LE(last.gdiObjects, warm.gdiObjects + 4);
+    // Every digest is still right at the end.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        dialog.SetText(IDC_FILE_NAME, names[i]);
+        dialog.Press(IDC_CALCULATE);
+        EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), digests[i]);
+    }
+}
+
+TEST(SlowLongRun, FileOver4GiB)
 {
     // A sparse file: 4 GiB + 506 zero bytes, then "Pelorin".
     test_support::ScratchFolder folder("window-large");
@@ -94,61 +137,11 @@ TEST(LongRun, FileOver4GiB)
     CloseHandle(file);
     ASSERT_EQ(written, 7u);
 
-    Pelorin pelorin;
-    ASSERT_TRUE(pelorin.Start(driver::Quoted(name), driver::PelorinPath(), 600000));
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), L"f7d141bfea2eede34adb5c8be51faa40"); // md5sum's
-    EXPECT_EQ(pelorin.Close(), 1u);
-}
-
-TEST(LongRun, AThousandDigestsAndComparisonsInOneWindow)
-{
-    test_support::ScratchFolder folder("endurance");
-    std::vector<std::wstring> names;
-    std::vector<std::wstring> digests;
-    for (std::size_t size : {0u, 1u, 513u, 4096u, 70000u, 1u << 20}) {
-        names.push_back(folder.File(L"file-" + std::to_wstring(size), test_support::LcgMessage(size)));
-        digests.push_back(driver::OracleFileDigest(names.back()));
-    }
-    Pelorin pelorin;
-    ASSERT_TRUE(pelorin.Start(L""));
-    ResourceCounts warm = {};
-    const int kRounds = 1000;
-    int wrong = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        const std::size_t which = static_cast<std::size_t>(round) % names.size();
-        pelorin.SetText(IDC_FILE_NAME, names[which]);
-        if (!pelorin.Text(IDC_MD5_VALUE).empty())
-            ++wrong;
-        pelorin.Click(IDC_CALCULATE);
-        if (pelorin.Text(IDC_MD5_VALUE) != digests[which])
-            ++wrong;
-        pelorin.Paste(IDC_REFERENCE, round % 2 ? digests[which] : digests[(which + 1) % names.size()]);
-        pelorin.PostClick(IDC_COMPARE);
-        const bool match = round % 2 || digests[which] == digests[(which + 1) % names.size()];
-        if (pelorin.AnswerMessageBox() !=
-            driver::Shown(match ? PELORIN_UTF16_VALUES_MATCH : PELORIN_UTF16_VALUES_DIFFER))
-            ++wrong;
-        pelorin.SetText(IDC_REFERENCE, L"");
-        if (round == 49)
-            warm = CountsOf(pelorin);
-    }
-    const ResourceCounts last = CountsOf(pelorin);
-    for (const auto& [when, counts] : {std::make_pair(50, warm), std::make_pair(kRounds, last)})
-        std::printf("after %d rounds: %lu handles, %lu windows, %lu USER and %lu GDI objects (GetGuiResources)\n", when,
-                    counts.handles, counts.windows, counts.userObjects, counts.gdiObjects);
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GT(warm.handles, 0u) << "no handle count to be had";
-    EXPECT_LE(last.handles, warm.handles + 4);
-    EXPECT_LE(last.windows, warm.windows);
-    EXPECT_LE(last.userObjects, warm.userObjects + 4);
-    EXPECT_LE(last.gdiObjects, warm.gdiObjects + 4);
-    // Every digest is still right at the end.
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        pelorin.SetText(IDC_FILE_NAME, names[i]);
-        pelorin.Click(IDC_CALCULATE);
-        EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), digests[i]);
-    }
-    EXPECT_EQ(pelorin.Close(), 1u);
+    Dialog dialog;
+    ASSERT_TRUE(dialog.Made());
+    dialog.SetText(IDC_FILE_NAME, name);
+    dialog.Press(IDC_CALCULATE);
+    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), L"f7d141bfea2eede34adb5c8be51faa40"); // md5sum's
 }
 
 } // namespace

@@ -1,31 +1,24 @@
-// The real Pelorin.exe, started with exact command lines and driven from outside.
-#include "checksum/checksum.h"
-#include "pelorin_driver.h"
-#include "resources/resource.h"
+// The dialog's roads to a digest, its start and its ways to end, worked in this process.
+#include "dialog_harness.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-using driver::Pelorin;
+using harness::Controls;
+using harness::Dialog;
+using harness::RunModal;
 using test_support::Bytes;
+using test_support::OracleFileDigest;
 
 namespace {
 
-const std::wstring kInvalidName = driver::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
-const std::wstring kReadFailed = driver::Shown(PELORIN_UTF16_READ_FAILED);
+const std::wstring kInvalidName = harness::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
 
-using driver::Quoted;
-
-class PelorinWindow : public ::testing::Test {
+class Window : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        folder_ = new test_support::ScratchFolder("window");
-        CreateDirectoryW(folder_->Path(L"My Files").c_str(), nullptr);
-    }
+    static void SetUpTestSuite() { folder_ = new test_support::ScratchFolder("dialog-window"); }
     static void TearDownTestSuite()
     {
         delete folder_;
@@ -35,160 +28,177 @@ protected:
     {
         return folder_->File(name, Bytes(content));
     }
+    // A file whose full name is exactly `length` characters.
+    static std::wstring FileOfNameLength(std::size_t length, wchar_t fill)
+    {
+        const std::wstring stem = folder_->Path(L"");
+        return File(std::wstring(length - stem.size(), fill), "named at length " + std::to_string(length));
+    }
     static test_support::ScratchFolder* folder_;
 };
 
-test_support::ScratchFolder* PelorinWindow::folder_ = nullptr;
+test_support::ScratchFolder* Window::folder_ = nullptr;
 
-TEST_F(PelorinWindow, CommandLineTails)
+TEST_F(Window, StartsEmptyWithTheFocusOnExitAndEnterEndsWithOne)
+{
+    EXPECT_EQ(RunModal(L"",
+                       [](const Controls& dialog) {
+                           for (int id : {IDC_FILE_NAME, IDC_MD5_VALUE, IDC_REFERENCE})
+                               EXPECT_EQ(dialog.Text(id), L"") << id;
+                           EXPECT_EQ(GetFocus(), dialog.Control(IDOK));
+                           EXPECT_FALSE(IsWindowVisible(dialog.Window()));
+                           EXPECT_TRUE(dialog.Key(VK_RETURN));
+                       }),
+              1);
+}
+
+TEST_F(Window, WaysToEnd)
+{
+    const struct {
+        const char* what;
+        void (*press)(const Controls&);
+        INT_PTR result;
+    } cases[] = {
+        {"Enter", [](const Controls& dialog) { dialog.Key(VK_RETURN); }, 1},
+        {"Enter in the name field",
+         [](const Controls& dialog) {
+             SetFocus(dialog.Control(IDC_FILE_NAME));
+             dialog.Key(VK_RETURN);
+         },
+         1},
+        {"Alt+X", [](const Controls& dialog) { dialog.AltKey(L'x'); }, 1},
+        {"the Exit button", [](const Controls& dialog) { dialog.Press(IDOK); }, 1},
+        {"the close box", [](const Controls& dialog) { SendMessageW(dialog.Window(), WM_SYSCOMMAND, SC_CLOSE, 0); },
+         1},
+        {"Escape does nothing", [](const Controls& dialog) { EXPECT_TRUE(dialog.Key(VK_ESCAPE)); },
+         harness::kStillRunning},
+        {"nor does the Cancel command", [](const Controls& dialog) { dialog.Press(IDCANCEL); },
+         harness::kStillRunning},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RunModal(L"", c.press), c.result) << c.what;
+}
+
+// The command line's file is digested in WM_INITDIALOG: the window shows
+// the name and its digest from the first.
+TEST_F(Window, CommandLineFileDigestedBeforeTheWindowShows)
 {
     const std::wstring plain = File(L"plain.txt", "plain text\r\n");
-    const std::wstring spaced = File(L"My Files\\disk image.iso", std::string(5000, 'i'));
-    const std::wstring joined = File(L"ab.txt", "a and b");
-    // A name of exactly 259 characters, and tails that run on past it.
-    const std::wstring stem = folder_->Path(L"");
-    const std::wstring longName = File(std::wstring(259 - stem.size(), L'L'), "long name");
-    ASSERT_EQ(longName.size(), 259u);
-    const std::wstring longTail = longName + std::wstring(300 - 259, L'T');
-    const std::wstring longQuotedTail = L"\"" + longName.substr(0, 100) + L"\"" + longName.substr(100) + L"\"TTTT";
-
+    const std::wstring name259 = FileOfNameLength(259, L'N');
     const struct {
-        std::wstring tail;
-        std::wstring shownName;
-        std::wstring shownValue; // empty: the oracle's digest of shownName
-        const char* what;
+        std::wstring file;
+        std::wstring value;
     } cases[] = {
-        {Quoted(plain), plain, L"", "quoted"},
-        {plain, plain, L"", "unquoted"},
-        {spaced, spaced, L"", "unquoted with blanks"},
-        {Quoted(spaced), spaced, L"", "quoted with blanks"},
-        {folder_->Path(L"a\"b.txt"), joined, L"", "quote in the middle"},
-        {longName, longName, L"", "259 characters"},
+        {plain, OracleFileDigest(plain)},
+        {name259, OracleFileDigest(name259)},
         // Beside the file of its first 259 characters, a longer name is shown whole and refused.
-        {longTail, longTail, kInvalidName, "300 characters"},
-        {longQuotedTail, longName + L"TTTT", kInvalidName, "263 characters with quotes"},
-        {Quoted(plain) + L" " + Quoted(joined), plain + L" " + joined, kInvalidName, "two quoted names are one"},
-        {folder_->Path(L"missing.txt"), folder_->Path(L"missing.txt"), kInvalidName, "missing file"},
-        {Quoted(folder_->Path(L"My Files")), folder_->Path(L"My Files"), kInvalidName, "directory"},
-        {L"Z:\\proc\\self\\mem", L"Z:\\proc\\self\\mem", kReadFailed, "read error"},
-        {L"\"\"", L"", L"", "only quotes: nothing to compute"},
+        {name259 + L"X", kInvalidName},
+        {name259 + std::wstring(32000, L'X'), kInvalidName},
+        {folder_->Path(L"missing.txt"), kInvalidName},
+        {folder_->WideFolder(), kInvalidName},
     };
     for (const auto& c : cases) {
-        Pelorin pelorin;
-        ASSERT_TRUE(pelorin.Start(c.tail)) << c.what;
-        EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), c.shownName) << c.what;
-        const std::wstring expected =
-            !c.shownValue.empty() || c.shownName.empty() ? c.shownValue : driver::OracleFileDigest(c.shownName);
-        EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), expected) << c.what;
-        EXPECT_EQ(pelorin.Close(), 1u);
+        EXPECT_EQ(RunModal(c.file,
+                           [&c](const Controls& dialog) {
+                               EXPECT_FALSE(IsWindowVisible(dialog.Window()));
+                               EXPECT_EQ(dialog.Text(IDC_FILE_NAME), c.file);
+                               EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), c.value) << c.file.substr(0, 80);
+                               EXPECT_EQ(GetFocus(), dialog.Control(IDOK));
+                               dialog.Press(IDOK);
+                           }),
+                  1);
     }
 }
 
-TEST_F(PelorinWindow, StartsEmptyWithFocusOnExitAndEnterCloses)
-{
-    Pelorin pelorin;
-    ASSERT_TRUE(pelorin.Start(L""));
-    EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), L"");
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), L"");
-    EXPECT_EQ(pelorin.Text(IDC_REFERENCE), L"");
-    EXPECT_EQ(pelorin.FocusedWindow(), pelorin.Control(IDOK));
-    driver::BringToFront(pelorin.Dialog());
-    driver::PressKey(VK_RETURN);
-    EXPECT_EQ(pelorin.WaitForExit(), 1u);
-}
-
-TEST_F(PelorinWindow, TypedNameThenCalculate)
+TEST_F(Window, TypedNameThenCalculate)
 {
     const std::wstring name = File(L"typed.bin", std::string(70000, 't'));
-    Pelorin pelorin;
-    ASSERT_TRUE(pelorin.Start(L""));
+    const std::wstring digest = OracleFileDigest(name);
+    Dialog dialog;
+    ASSERT_TRUE(dialog.Made());
 
-    pelorin.Click(IDC_CALCULATE);
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), kInvalidName) << "empty name";
+    dialog.Press(IDC_CALCULATE);
+    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), kInvalidName) << "empty name";
+    dialog.SetText(IDC_FILE_NAME, name);
+    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), L"") << "a new name clears the value";
+    dialog.Press(IDC_CALCULATE);
+    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), digest);
 
-    pelorin.SetText(IDC_FILE_NAME, name);
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), L"") << "a new name clears the value";
-    pelorin.Click(IDC_CALCULATE);
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(name));
-
-    // Keystrokes in the name field, capitals (Shift) among them, clear the
-    // value; Alt+A calculates again.
-    driver::BringToFront(pelorin.Dialog());
-    ASSERT_TRUE(pelorin.TabTo(IDC_FILE_NAME));
-    driver::PressKey(VK_END);
-    driver::TypeText(L"Xy");
-    EXPECT_EQ(pelorin.AwaitText(IDC_FILE_NAME, name + L"Xy"), name + L"Xy");
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), L"");
-    driver::PressChord(VK_MENU, 'A');
-    EXPECT_EQ(pelorin.AwaitText(IDC_MD5_VALUE, kInvalidName), kInvalidName) << "missing file";
-    ASSERT_TRUE(pelorin.TabTo(IDC_FILE_NAME));
-    driver::PressKey(VK_END);
-    for (int i = 0; i < 2; ++i)
-        driver::PressKey(VK_BACK);
-    EXPECT_EQ(pelorin.AwaitText(IDC_FILE_NAME, name), name);
-    EXPECT_EQ(pelorin.AwaitText(IDC_MD5_VALUE, L""), L"");
-    driver::PressChord(VK_MENU, 'A');
-    const std::wstring digest = driver::OracleFileDigest(name);
-    EXPECT_EQ(pelorin.AwaitText(IDC_MD5_VALUE, digest), digest);
+    // Each edit clears the value, and nothing is computed until Calculate.
+    dialog.SetText(IDC_FILE_NAME, name + L"X");
+    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), L"");
+    EXPECT_TRUE(dialog.AltKey(L'a'));
+    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), kInvalidName) << "missing file";
+    dialog.SetText(IDC_FILE_NAME, name);
+    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), L"");
+    EXPECT_TRUE(dialog.AltKey(L'A'));
+    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), digest);
+    // A notification other than a change leaves the value alone.
+    SendMessageW(dialog.Window(), WM_COMMAND, MAKEWPARAM(IDC_FILE_NAME, EN_SETFOCUS),
+                 reinterpret_cast<LPARAM>(dialog.Control(IDC_FILE_NAME)));
+    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), digest);
 
     // Quotes are part of a typed name.
-    pelorin.SetText(IDC_FILE_NAME, Quoted(name));
-    pelorin.Click(IDC_CALCULATE);
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), kInvalidName);
-    EXPECT_EQ(pelorin.Close(), 1u);
+    dialog.SetText(IDC_FILE_NAME, test_support::Quoted(name));
+    dialog.Press(IDC_CALCULATE);
+    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), kInvalidName);
 }
 
-TEST_F(PelorinWindow, FileChosenInTheOpenDialog)
+TEST_F(Window, FileChosenInTheOpenDialog)
 {
     const std::wstring chosen = File(L"chosen.dat", std::string(1025, 'c'));
     const std::wstring missing = folder_->Path(L"not-there.dat");
-    Pelorin pelorin;
-    ASSERT_TRUE(pelorin.Start(L""));
-
+    const std::wstring name259 = FileOfNameLength(259, L'B');
+    Dialog dialog;
+    ASSERT_TRUE(dialog.Made());
     const struct {
-        std::wstring typed;
-        std::wstring expected;
-    } cases[] = {{chosen, driver::OracleFileDigest(chosen)}, {missing, kInvalidName}};
+        std::wstring chosen;
+        std::wstring value;
+    } cases[] = {
+        {chosen, OracleFileDigest(chosen)},
+        {missing, kInvalidName}, // the dialog does not insist that the file exists
+        {name259, OracleFileDigest(name259)},
+    };
     for (const auto& c : cases) {
-        ASSERT_TRUE(pelorin.ChooseInOpenDialog(c.typed));
-        EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), c.typed);
-        EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), c.expected) << c.typed;
+        dialog.Browse(c.chosen);
+        EXPECT_EQ(dialog.Text(IDC_FILE_NAME), c.chosen);
+        EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), c.value) << c.chosen;
     }
+    ASSERT_EQ(harness::g_boxes.size(), 3u);
+    EXPECT_TRUE(harness::g_boxes[0].openDialog);
 
-    // Cancel changes nothing.
-    pelorin.PostClick(IDC_BROWSE);
-    HWND open = pelorin.WaitForOwnedDialog();
-    ASSERT_NE(open, nullptr);
-    ASSERT_TRUE(pelorin.Dismiss(open, IDCANCEL));
-    EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), missing);
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), kInvalidName);
-    EXPECT_EQ(pelorin.Close(), 1u);
+    // Cancel changes nothing, and nor does a name longer than the dialog's
+    // buffer, which it refuses. (Wine's own dialog overruns a buffer of its
+    // own on a name much longer than 260 characters: one more is the case.)
+    dialog.Browse(L"");
+    dialog.Browse(name259 + L"X");
+    EXPECT_EQ(dialog.Text(IDC_FILE_NAME), name259);
+    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), OracleFileDigest(name259));
+    EXPECT_EQ(harness::g_boxes.size(), 5u);
 }
 
-// The file-open dialog moves the process's current folder as it walks through
-// folders; a relative name still means the folder Pelorin was started in.
-TEST_F(PelorinWindow, RelativeNameMeansTheStartFolderAfterTheOpenDialog)
+// The file-open dialog moves the process's current folder to the chosen
+// file's; a relative name still means the folder Pelorin was started in.
+TEST_F(Window, RelativeNameMeansTheStartFolderAfterTheOpenDialog)
 {
     const std::wstring top = File(L"a.txt", "a in the start folder");
     CreateDirectoryW(folder_->Path(L"sub").c_str(), nullptr);
     File(L"sub\\a.txt", "a in the subfolder");
     const std::wstring chosen = File(L"sub\\b.txt", "b in the subfolder");
-    Pelorin pelorin;
-    ASSERT_TRUE(pelorin.StartCommandLine(Quoted(driver::PelorinPath()) + L" a.txt", folder_->WideFolder()));
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(top));
-
-    ASSERT_TRUE(pelorin.ChooseInOpenDialog(L"", L"sub")) << "into the subfolder, then cancelled";
-    EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), L"a.txt");
-    pelorin.Click(IDC_CALCULATE);
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(top));
-
-    ASSERT_TRUE(pelorin.ChooseInOpenDialog(L"b.txt", L"sub")) << "a file chosen in the subfolder";
-    EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), chosen);
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(chosen));
-    pelorin.SetText(IDC_FILE_NAME, L"a.txt");
-    pelorin.Click(IDC_CALCULATE);
-    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), driver::OracleFileDigest(top));
-    EXPECT_EQ(pelorin.Close(), 1u);
+    wchar_t before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder_->WideFolder().c_str()));
+    {
+        Dialog dialog(L"a.txt");
+        ASSERT_TRUE(dialog.Made());
+        EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), OracleFileDigest(top));
+        dialog.Browse(chosen);
+        EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), OracleFileDigest(chosen));
+        dialog.SetText(IDC_FILE_NAME, L"a.txt");
+        dialog.Press(IDC_CALCULATE);
+        EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), OracleFileDigest(top));
+    }
+    SetCurrentDirectoryW(before);
 }
 
 } // namespace

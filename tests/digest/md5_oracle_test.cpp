@@ -1,4 +1,6 @@
-// The engine against OpenSSL's MD5 on random messages split in random ways.
+// The engine against OpenSSL's MD5 on random messages split in random ways,
+// in the builds that have OpenSSL.
+#if defined(PELORIN_OPENSSL_ORACLE)
 #include "digest/md5.h"
 #include "test_support.h"
 
@@ -78,3 +80,5 @@ TEST(Md5Oracle, MebibyteMessagesInRandomPieces)
 }
 
 } // namespace
+
+#endif

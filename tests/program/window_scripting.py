@@ -28,8 +28,13 @@ VALUES_MATCH = 'MD5 校验值与参照值相同！'
 VALUES_DIFFER = 'MD5 校验值与参照值不同！'
 
 
+# Pelorin answers nothing while it reads a file, and a probe waits for its
+# answer: a patience that covers the longest read of the tests.
+PATIENCE = 600
+
+
 def wine(*args, **kwargs):
-    return subprocess.run([WINE_RUN, *args], capture_output=True, timeout=60, **kwargs)
+    return subprocess.run([WINE_RUN, *args], capture_output=True, timeout=PATIENCE, **kwargs)
 
 
 def wine_env():
@@ -127,14 +132,10 @@ class Window:
         lines = result.stdout.decode('utf-8', errors='replace').splitlines() + ['', '', '']
         return lines[0], lines[1], lines[2]
 
-    def wait_for_fields(self, name, patience=20):
-        deadline = time.time() + patience
-        while time.time() < deadline:
-            shown = self.fields()
-            if shown[0].lower() == name.lower() and shown[1]:
-                return shown
-            time.sleep(0.2)
-        return self.fields()
+    def wait_for_fields(self, name):
+        """The fields once the name field shows the name (in any case) and the
+        value field a value: the probe waits, in one process."""
+        return self.fields('--wait', name)
 
     def shows(self):
         """Whether the window shows yet: it shows once the first digest is done."""

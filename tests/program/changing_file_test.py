@@ -69,13 +69,13 @@ class ChangingFile(WindowTestCase):
         self.assertFalse(self.window.shows(), 'the read ended before the change: the test needs a larger file')
 
     def assert_shows_at_the_end(self, name, value):
-        self.assertEqual(self.window.wait_for_fields(name, patience=120), (name, value))
+        self.assertEqual(self.window.wait_for_fields(name), (name, value))
         self.assertEqual(self.window.close(), 1)
 
     def assert_read_failed_and_let_go(self, name):
         """The failure shows, and while Pelorin still runs a Windows program
         may open the file for writing: Pelorin let go of it."""
-        self.assertEqual(self.window.wait_for_fields(name, patience=120), (name, READ_FAILED))
+        self.assertEqual(self.window.wait_for_fields(name), (name, READ_FAILED))
         self.assertEqual(try_writing(name), ('opened', 'yes'))
         self.assertEqual(self.window.close(), 1)
 

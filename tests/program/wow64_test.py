@@ -3,7 +3,10 @@
 
 On 64-bit Windows a 32-bit program sees System32 through the file-system
 redirector, which swaps System32's files for SysWOW64's. Pelorin digests the
-file the name denotes for the system's own programs, on every road. The 64-bit
+file the name denotes for the system's own programs, on every road: here the
+roads whose names the process is handed, its command line and a drop from
+outside; the names typed and chosen are tested in the dialog's own process
+(tests/dialog/wow64_test.cpp). The 64-bit
 Pelorin has no redirector to turn off and no Sysnative alias: each name means
 its own folder. The oracle is the bytes of the prefix's own files, hashed here
 on Linux. PELORIN_WINEARCH tells which prefix the tests run in.
@@ -17,7 +20,7 @@ import unittest
 
 import pefile
 
-from window_scripting import INVALID_NAME, PELORIN, Holder, WindowTestCase, drop, wine_env, windows_path
+from window_scripting import INVALID_NAME, PELORIN, WindowTestCase, drop, wine_env, windows_path
 
 PROGRAM_64 = pefile.PE(PELORIN, fast_load=True).FILE_HEADER.Machine == 0x8664
 WIN64 = os.environ.get('PELORIN_WINEARCH', 'win32') == 'win64'
@@ -80,34 +83,6 @@ class Redirection(WindowTestCase):
             os.remove(os.path.join(folder, name))
         cls.scratch.cleanup()
 
-    def check_names(self, action, cases):
-        """Each name given by the probe's action shows the digest of its file in this prefix."""
-        window = self.start()
-        for name, in_win32, in_win64 in cases:
-            with self.subTest(name=name):
-                self.assertEqual(window.fields(action, name), (name, shown_for(name, in_win32, in_win64)))
-        self.assertEqual(window.close(), 1)
-
-    def test_typed_names(self):
-        # name, the file whose digest it shows in a 32-bit prefix and in a 64-bit one (None: none)
-        cases = [
-            (SYSTEM32 + DIFFERS, os.path.join(NATIVE, DIFFERS), os.path.join(NATIVE, DIFFERS)),
-            (SYSWOW64 + DIFFERS, None, os.path.join(WOW, DIFFERS)),
-            (SYSNATIVE + DIFFERS, None, os.path.join(NATIVE, DIFFERS)),
-            (SYSTEM32 + NATIVE_ONLY, os.path.join(NATIVE, NATIVE_ONLY), os.path.join(NATIVE, NATIVE_ONLY)),
-            (SYSTEM32 + WOW_ONLY, None, os.path.join(WOW, WOW_ONLY)),
-            (SYSWOW64 + NATIVE_ONLY, None, None),
-            (SYSTEM32 + MISSING, None, None),
-            (SYSTEM32 + LOOK_ALIKE, os.path.join(NATIVE, LOOK_ALIKE), os.path.join(NATIVE, LOOK_ALIKE)),
-            (SYSWOW64 + LOOK_ALIKE, None, os.path.join(WOW, LOOK_ALIKE)),
-            (SYSTEM32 + 'kernel32.dll', os.path.join(NATIVE, 'kernel32.dll'), os.path.join(NATIVE, 'kernel32.dll')),
-            (windows_path(self.ordinary), self.ordinary, self.ordinary),
-        ]
-        if WIN64:
-            self.assertNotEqual(digest_of(os.path.join(NATIVE, 'kernel32.dll')),
-                                digest_of(os.path.join(WOW, 'kernel32.dll')), 'the two views differ')
-        self.check_names('--type', cases)
-
     def test_command_line(self):
         cases = [
             (SYSTEM32 + DIFFERS, os.path.join(NATIVE, DIFFERS), os.path.join(NATIVE, DIFFERS)),
@@ -120,17 +95,6 @@ class Redirection(WindowTestCase):
                 self.assertEqual(window.fields(), (name, shown_for(name, in_win32, in_win64)))
                 self.assertEqual(window.close(), 1)
 
-    def test_open_dialog(self):
-        # The 32-bit dialog lists SysWOW64's files under System32's name.
-        cases = [
-            (SYSTEM32 + DIFFERS, os.path.join(NATIVE, DIFFERS), os.path.join(NATIVE, DIFFERS)),
-            (SYSTEM32 + WOW_ONLY, None, os.path.join(WOW, WOW_ONLY)),
-            (SYSTEM32 + LOOK_ALIKE, os.path.join(NATIVE, LOOK_ALIKE), os.path.join(NATIVE, LOOK_ALIKE)),
-        ]
-        if WIN64:  # the dialog insists on an existing folder
-            cases.append((SYSWOW64 + DIFFERS, None, os.path.join(WOW, DIFFERS)))
-        self.check_names('--browse', cases)
-
     def test_drop(self):
         window = self.start()
         dropped = [(NATIVE, DIFFERS), (NATIVE, LOOK_ALIKE)] + ([(WOW, DIFFERS), (WOW, LOOK_ALIKE)] if WIN64 else [])
@@ -141,18 +105,6 @@ class Redirection(WindowTestCase):
                 shown = window.wait_for_fields(windows_path(path))
                 self.assertEqual(shown[0].lower(), windows_path(path).lower())
                 self.assertEqual(shown[1], digest_of(path))
-        self.assertEqual(window.close(), 1)
-
-    def test_native_file_held_by_another_program(self):
-        """A native file that cannot be opened is never replaced by its 32-bit stand-in."""
-        window = self.start()
-        # Named through drive Z:, the native file itself is held, whatever the redirector does.
-        native = 'Z:' + os.path.join(NATIVE, DIFFERS).replace('/', '\\')
-        with Holder('--hold', native) as holder:
-            self.assertEqual(holder.line(), 'held')
-            self.assertEqual(window.fields('--type', SYSTEM32 + DIFFERS), (SYSTEM32 + DIFFERS, INVALID_NAME))
-        self.assertEqual(window.fields('--type', SYSTEM32 + DIFFERS),
-                         (SYSTEM32 + DIFFERS, digest_of(os.path.join(NATIVE, DIFFERS))))
         self.assertEqual(window.close(), 1)
 
 

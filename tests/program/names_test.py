@@ -4,10 +4,10 @@
 Windows hands an ANSI program a code page 936 copy of each name, where a
 character it lacks becomes a look-alike or "?". Files whose names differ only
 by such characters lie side by side here with different contents; each name
-must show its own file's digest, on the command line, pasted or typed into the
-name field, chosen in the file-open dialog and dropped. Names go to the window
-in UTF-16 (Wine builds the command line from the Linux arguments, the probe
-sends UTF-16 messages and pastes CF_UNICODETEXT).
+must show its own file's digest. Here the road that only the process shows,
+its command line, which Wine builds in UTF-16 from the Linux arguments; the
+names typed, pasted, chosen in the file-open dialog and dropped are tested in
+the dialog's own process (tests/dialog/names_test.cpp).
 
 Run by CTest, which names the programs under test (needs DISPLAY).
 """
@@ -16,7 +16,7 @@ import os
 import tempfile
 import unittest
 
-from window_scripting import INVALID_NAME, WindowTestCase, drop, windows_names
+from window_scripting import INVALID_NAME, WindowTestCase, windows_names
 
 
 # Each name and a look-alike that code page 936's best fit makes of it.
@@ -30,6 +30,9 @@ LOOK_ALIKES = [
 NO_CODE_PAGE_FORM = ['\U0001f3b5.txt', '한국.txt', 'ä.txt']
 IN_CODE_PAGE = ['中文 文件.txt']
 MISSING = 'x\u00ady.txt'  # beside its look-alike x-y.txt
+# One of each kind: a name beside its look-alike, one that code page 936 lacks
+# every form of, one it writes exactly, and one that names no file.
+ON_THE_COMMAND_LINE = ['crâne.txt', '\U0001f3b5.txt', '中文 文件.txt', MISSING]
 
 
 class Names(WindowTestCase):
@@ -54,38 +57,14 @@ class Names(WindowTestCase):
     def tearDownClass(cls):
         cls.folder.cleanup()
 
-    def check_action(self, *action):
-        window = self.start()
-        for path, name, value in self.expected:
-            with self.subTest(name=os.path.basename(path)):
-                self.assertEqual(window.fields(*action, name), (name, value))
-        self.assertEqual(window.close(), 1)
-
     def test_command_line(self):
         for path, name, value in self.expected:
+            if os.path.basename(path) not in ON_THE_COMMAND_LINE:
+                continue
             with self.subTest(name=os.path.basename(path)):
                 window = self.start(name)
                 self.assertEqual(window.wait_for_fields(name), (name, value))
                 self.assertEqual(window.close(), 1)
-
-    def test_pasted(self):
-        self.check_action('--paste')
-
-    def test_typed(self):
-        self.check_action('--type')
-
-    def test_open_dialog(self):
-        self.check_action('--browse')
-
-    def test_drop(self):
-        window = self.start()
-        for path, name, value in self.expected:
-            if value == INVALID_NAME:
-                continue  # only files that exist can be dropped
-            with self.subTest(name=os.path.basename(path)):
-                self.assertEqual(drop(path), 0)
-                self.assertEqual(window.wait_for_fields(name), (name, value))
-        self.assertEqual(window.close(), 1)
 
 
 if __name__ == '__main__':

@@ -2,8 +2,6 @@
 
 #include "resources/resource.h"
 
-#include <wincrypt.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -32,20 +30,11 @@ HWND FindDialog(DWORD processId, HWND owner)
     return nullptr;
 }
 
-LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD patience = kPatience)
+// Waits for the answer however long Pelorin takes: it answers nothing while
+// it reads a file, and a step that gave up would read a field as empty.
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, patience, &result);
-    return static_cast<LRESULT>(result);
-}
-
-void SendKey(WORD key, bool up)
-{
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof input);
+    return SendMessageW(window, message, wParam, lParam);
 }
 
 // The pixels of an area of a device context, row by row, as colour values.
@@ -75,12 +64,6 @@ std::vector<COLORREF> Pixels(HDC source, int left, int top, int width, int heigh
     return pixels;
 }
 
-// Lets the target process the keystrokes before the test looks again.
-void Settle()
-{
-    Sleep(150);
-}
-
 } // namespace
 
 std::wstring OwnFolder()
@@ -97,39 +80,6 @@ std::wstring PelorinPath()
     wchar_t full[MAX_PATH] = {};
     GetFullPathNameW((OwnFolder() + L"\\..\\Pelorin.exe").c_str(), MAX_PATH, full, nullptr);
     return full;
-}
-
-std::wstring OracleFileDigest(const std::wstring& name)
-{
-    std::wstring result = L"oracle failed";
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    HCRYPTPROV provider = 0;
-    HCRYPTHASH hash = 0;
-    if (file != INVALID_HANDLE_VALUE &&
-        CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) &&
-        CryptCreateHash(provider, CALG_MD5, 0, 0, &hash)) {
-        static BYTE chunk[1 << 16];
-        DWORD n = 0;
-        while (ReadFile(file, chunk, sizeof chunk, &n, nullptr) && n > 0)
-            CryptHashData(hash, chunk, n, 0);
-        BYTE digest[16];
-        DWORD length = sizeof digest;
-        if (CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0)) {
-            static const wchar_t kDigits[] = L"0123456789abcdef";
-            result.clear();
-            for (BYTE byte : digest) {
-                result += kDigits[byte >> 4];
-                result += kDigits[byte & 15];
-            }
-        }
-    }
-    if (hash)
-        CryptDestroyHash(hash);
-    if (provider)
-        CryptReleaseContext(provider, 0);
-    if (file != INVALID_HANDLE_VALUE)
-        CloseHandle(file);
-    return result;
 }
 
 std::string Utf8(const std::wstring& text)
@@ -158,7 +108,7 @@ Pelorin::~Pelorin()
 
 bool Pelorin::Start(const std::wstring& tail, const std::wstring& path, DWORD patience)
 {
-    std::wstring commandLine = Quoted(path);
+    std::wstring commandLine = L"\"" + path + L"\"";
     if (!tail.empty())
         commandLine += L" " + tail;
     return StartCommandLine(commandLine, L"", patience);
@@ -237,17 +187,24 @@ void Pelorin::SetText(int id, const std::wstring& text) const
     Send(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-void Pelorin::SetTextInCodePage(int id, const std::string& text) const
+std::wstring Pelorin::AwaitValue(const std::wstring& name, DWORD patience) const
 {
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, kPatience,
-                        &ignored);
+    const DWORD started = GetTickCount();
+    do {
+        // Each look waits while Pelorin reads: only its answers take time here.
+        if (lstrcmpiW(Text(IDC_FILE_NAME).c_str(), name.c_str()) == 0) {
+            std::wstring value = Text(IDC_MD5_VALUE);
+            if (!value.empty())
+                return value;
+        }
+        Sleep(50);
+    } while (GetTickCount() - started < patience);
+    return L"";
 }
 
 void Pelorin::Click(int id) const
 {
-    // A digest of a large file takes its time.
-    Send(Control(id), BM_CLICK, 0, 0, 10 * kPatience);
+    Send(Control(id), BM_CLICK, 0, 0);
 }
 
 void Pelorin::PostClick(int id) const
@@ -255,30 +212,14 @@ void Pelorin::PostClick(int id) const
     PostMessageW(Control(id), BM_CLICK, 0, 0);
 }
 
-bool Pelorin::Paste(int id, const std::wstring& text) const
+void Pelorin::PostKey(WORD key) const
 {
-    // The clipboard's data needs an owner window: opened for none, the clipboard
-    // takes no data on Windows (OpenClipboard), though Wine's does.
-    HWND owner = CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    if (owner == nullptr || !OpenClipboard(owner)) {
-        if (owner != nullptr)
-            DestroyWindow(owner);
-        return false;
-    }
-    const std::size_t size = (text.size() + 1) * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
-    std::memcpy(GlobalLock(memory), text.c_str(), size);
-    GlobalUnlock(memory);
-    EmptyClipboard();
-    // Refused, the memory stays this process's: a failed step fails its test.
-    const bool placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-    CloseClipboard();
-    if (placed) {
-        Send(Control(id), EM_SETSEL, 0, -1);
-        Send(Control(id), WM_PASTE, 0, 0);
-    }
-    DestroyWindow(owner);
-    return placed;
+    PostMessageW(FocusedWindow(), WM_KEYDOWN, key, 0);
+}
+
+void Pelorin::PressCloseBox() const
+{
+    PostMessageW(dialog_, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 HWND Pelorin::WaitForOwnedDialog(DWORD milliseconds) const
@@ -347,13 +288,6 @@ HWND Pelorin::FocusedWindow() const
     return info.hwndFocus;
 }
 
-bool Pelorin::TabTo(int id) const
-{
-    for (int i = 0; i < 16 && FocusedWindow() != Control(id); ++i)
-        PressKey(VK_TAB);
-    return FocusedWindow() == Control(id);
-}
-
 DWORD Pelorin::WaitForExit(DWORD milliseconds) const
 {
     DWORD code = STILL_ACTIVE;
@@ -364,7 +298,7 @@ DWORD Pelorin::WaitForExit(DWORD milliseconds) const
 
 DWORD Pelorin::Close(DWORD milliseconds) const
 {
-    PostMessageW(dialog_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    PressCloseBox();
     return WaitForExit(milliseconds);
 }
 
@@ -410,43 +344,6 @@ std::vector<COLORREF> DrawnIcon(HICON icon, int width, int height, int size, COL
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return pixels;
-}
-
-void BringToFront(HWND window)
-{
-    SetForegroundWindow(window);
-    Settle();
-}
-
-void PressKey(WORD key)
-{
-    SendKey(key, false);
-    SendKey(key, true);
-    Settle();
-}
-
-void PressChord(WORD modifier, WORD key)
-{
-    SendKey(modifier, false);
-    SendKey(key, false);
-    SendKey(key, true);
-    SendKey(modifier, true);
-    Settle();
-}
-
-void TypeText(const std::wstring& text)
-{
-    for (wchar_t c : text) {
-        const SHORT scan = VkKeyScanW(c);
-        const bool shift = (scan & 0x100) != 0;
-        if (shift)
-            SendKey(VK_SHIFT, false);
-        SendKey(LOBYTE(scan), false);
-        SendKey(LOBYTE(scan), true);
-        if (shift)
-            SendKey(VK_SHIFT, true);
-    }
-    Settle();
 }
 
 } // namespace driver

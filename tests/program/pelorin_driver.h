@@ -1,8 +1,12 @@
-// Drives the real Pelorin.exe from outside, as a user would: its window is
-// found by caption, read and written with window messages and typed into with
-// real keystrokes. Texts go in and out in UTF-16, as the system keeps names:
-// an ANSI driver would hand over the code page 936 copy and hide what a name
-// that code page lacks does.
+// Drives the real Pelorin.exe from outside, for what only its process shows:
+// its window is found by caption, then read and worked with window messages
+// that its own modal loop takes, as it takes the user's. Texts go in and out
+// in UTF-16, as the system keeps names: an ANSI driver would hand over the
+// code page 936 copy and hide what a name that code page lacks does.
+//
+// Pelorin takes no message while it reads a file, however long: each step
+// waits for its answer, never giving up on a Pelorin that is reading, and
+// each wait is for a condition, within a patience.
 #ifndef PELORIN_TESTS_DIALOG_PELORIN_DRIVER_H
 #define PELORIN_TESTS_DIALOG_PELORIN_DRIVER_H
 
@@ -14,15 +18,12 @@
 namespace driver {
 
 const wchar_t kCaption[] = L"Pelorin - Brennick Software Inc.";
-const DWORD kPatience = 60000; // milliseconds before a step counts as hung
+const DWORD kPatience = 60000; // milliseconds before a wait for a window or an end gives up
 
 // The folder of the running program: the tests are built side by side.
 std::wstring OwnFolder();
 // Full path of Pelorin.exe, which the build puts one folder above the tests.
 std::wstring PelorinPath();
-
-// MD5 of a file's bytes from the system's cryptographic provider: the oracle.
-std::wstring OracleFileDigest(const std::wstring& name);
 
 // One of the program's own texts (checksum.h), as the window shows it.
 inline std::wstring Shown(const char16_t* text)
@@ -31,11 +32,6 @@ inline std::wstring Shown(const char16_t* text)
 }
 
 std::string Utf8(const std::wstring& text);
-
-inline std::wstring Quoted(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
 
 // Pelorin's main window, running in any process, once it shows; nullptr if none does.
 HWND FindPelorinWindow();
@@ -60,19 +56,20 @@ public:
     HWND Control(int id) const { return GetDlgItem(dialog_, id); }
 
     std::wstring Text(int id) const;
-    // The text once it reads `expected`, or as it reads when patience runs out:
-    // keystrokes reach the window in their own time, later on a busy machine.
+    // The text once it reads `expected`, or as it reads when patience runs out.
     std::wstring AwaitText(int id, const std::wstring& expected, DWORD patience = kPatience) const;
+    // Waits until the file-name field shows the name (in any case) and the
+    // value field a value, however long the digest takes: the value, or
+    // empty when patience runs out first.
+    std::wstring AwaitValue(const std::wstring& name, DWORD patience = kPatience) const;
     void SetText(int id, const std::wstring& text) const;
-    // The same through the ANSI interface: bytes in the system's code page, 936 here.
-    void SetTextInCodePage(int id, const std::string& text) const;
-    // Presses a button whose handler returns at once.
+    // Presses a button and waits until its handler is done.
     void Click(int id) const;
-    // Presses a button whose handler opens a modal window.
+    // Presses a button, as its own modal loop takes a click, and returns at once.
     void PostClick(int id) const;
-    // Pastes through the clipboard (CF_UNICODETEXT) over a field's whole text;
-    // false if the clipboard could not be had.
-    bool Paste(int id, const std::wstring& text) const;
+    // A key pressed in the focused control, as the modal loop takes it from the keyboard.
+    void PostKey(WORD key) const;
+    void PressCloseBox() const;
 
     // A visible dialog box owned by the main window (message box, file-open dialog).
     HWND WaitForOwnedDialog(DWORD milliseconds = kPatience) const;
@@ -86,8 +83,6 @@ public:
     // Waits for a message box, presses its OK button and returns its text.
     std::wstring AnswerMessageBox() const;
     HWND FocusedWindow() const;
-    // Presses Tab until the control has the focus; false if it never gets it.
-    bool TabTo(int id) const;
 
     // The exit code once the process has ended, STILL_ACTIVE if it has not.
     DWORD WaitForExit(DWORD milliseconds = kPatience) const;
@@ -119,12 +114,6 @@ bool WaitUntilPainted(HWND window, DWORD patience = kPatience);
 // An icon drawn on a background into a width × height picture, at size × size,
 // or at the system's icon size when size is 0.
 std::vector<COLORREF> DrawnIcon(HICON icon, int width, int height, int size, COLORREF background);
-
-// Real keystrokes to the foreground window.
-void BringToFront(HWND window);
-void PressKey(WORD key);
-void PressChord(WORD modifier, WORD key);
-void TypeText(const std::wstring& text);
 
 } // namespace driver
 

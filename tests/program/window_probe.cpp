@@ -2,8 +2,8 @@
 // Pelorin window and acts on it. Texts go to it in UTF-16; its fields print as UTF-8.
 //   (no action)        print the file-name, MD5 value and reference fields, one per line
 //   --type NAME        write NAME into the file-name field and press Calculate, then print
-//   --paste NAME       paste NAME through the clipboard (CF_UNICODETEXT) over the
-//                      file-name field's text and press Calculate, then print
+//   --wait NAME        wait until the file-name field shows NAME (in any case) and the
+//                      value field a value, however long the digest takes, then print
 //   --calculate        press Calculate, then print
 //   --browse NAME      choose NAME in the file-open dialog, then print
 //   --compare REF      write REF into the reference field, press Compare, print the message and dismiss it
@@ -114,10 +114,8 @@ int Act(const driver::Pelorin& pelorin, const std::wstring& action, const std::w
     if (action == L"--type") {
         pelorin.SetText(IDC_FILE_NAME, argument);
         pelorin.Click(IDC_CALCULATE);
-    } else if (action == L"--paste") {
-        if (!pelorin.Paste(IDC_FILE_NAME, argument))
-            return 1;
-        pelorin.Click(IDC_CALCULATE);
+    } else if (action == L"--wait") {
+        done = !pelorin.AwaitValue(argument, INFINITE).empty();
     } else if (action == L"--calculate") {
         pelorin.Click(IDC_CALCULATE);
     } else if (action == L"--browse") {

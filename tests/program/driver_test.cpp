@@ -39,7 +39,7 @@ TEST(Driver, EachFindsItsOwnWindow)
     test_support::ScratchFolder folder("driver");
     const std::wstring name = folder.File(L"abc.txt", test_support::Bytes("abc"));
     Pelorin pelorin;
-    ASSERT_TRUE(pelorin.Start(driver::Quoted(name)));
+    ASSERT_TRUE(pelorin.Start(test_support::Quoted(name)));
     Pelorin standIn;
     ASSERT_TRUE(standIn.Start(L"", StandInPath()));
     EXPECT_EQ(standIn.AwaitText(IDC_MD5_VALUE, L"late"), L"late");

@@ -1,0 +1,113 @@
+// Every road takes the file the user named, character for character.
+//
+// Windows hands an ANSI program a code page 936 copy of each name, where a
+// character it lacks becomes a look-alike or "?". Files whose names differ
+// only by such characters lie side by side here with different contents;
+// each name must show its own file's digest, typed, pasted, chosen in the
+// file-open dialog and dropped.
+#include "dialog_harness.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using harness::Dialog;
+using test_support::OracleFileDigest;
+
+namespace {
+
+const std::wstring kInvalidName = harness::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
+
+class Names : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Each name and a look-alike that code page 936's best fit makes of it.
+        const std::wstring lookAlikes[][2] = {
+            {L"cr\u00E2ne.txt", L"crane.txt"},
+            {L"\u00A5.txt", L"\uFFE5.txt"}, // yen sign, full-width yen sign
+            {L"soft\u00ADhyphen.txt", L"soft-hyphen.txt"},
+            {L"x\u00B2.txt", L"x2.txt"},    // superscript two
+            {L"\u3197.txt", L"\u4E2D.txt"}, // ideographic annotation middle mark, 中
+        };
+        std::vector<std::wstring> names;
+        for (const auto& pair : lookAlikes)
+            names.insert(names.end(), {pair[0], pair[1]});
+        // None that code page 936 can write, and one it writes exactly.
+        names.insert(names.end(), {L"\U0001F3B5.txt", L"\uD55C\uAD6D.txt", L"\u00E4.txt", L"\u4E2D\u6587 \u6587\u4EF6.txt"});
+        for (const std::wstring& name : names) {
+            const std::wstring path = folder_.File(name, test_support::Bytes("the file named " + std::to_string(names_.size())));
+            names_.push_back(path);
+            values_.push_back(OracleFileDigest(path));
+        }
+        folder_.File(L"x-y.txt", test_support::Bytes("the look-alike of a missing name"));
+        missing_ = folder_.Path(L"x\u00ADy.txt");
+    }
+
+    // Each name given by the road shows its own file's digest, and a missing one beside its look-alike none.
+    void CheckRoad(const char* road, const std::function<void(const Dialog&, const std::wstring&)>& give,
+                   bool withMissing = true)
+    {
+        Dialog dialog;
+        ASSERT_TRUE(dialog.Made());
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            give(dialog, names_[i]);
+            EXPECT_EQ(dialog.Text(IDC_FILE_NAME), names_[i]) << road;
+            EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), values_[i]) << road << ": the file " << i;
+        }
+        if (withMissing) {
+            give(dialog, missing_);
+            EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), kInvalidName) << road << ": a missing name";
+        }
+    }
+
+    test_support::ScratchFolder folder_{"dialog-names"};
+    std::vector<std::wstring> names_;
+    std::vector<std::wstring> values_;
+    std::wstring missing_;
+};
+
+TEST_F(Names, Typed)
+{
+    CheckRoad("typed", [](const Dialog& dialog, const std::wstring& name) {
+        dialog.SetText(IDC_FILE_NAME, name);
+        dialog.Press(IDC_CALCULATE);
+    });
+}
+
+TEST_F(Names, Pasted)
+{
+    CheckRoad("pasted", [](const Dialog& dialog, const std::wstring& name) {
+        dialog.Paste(IDC_FILE_NAME, name);
+        dialog.Press(IDC_CALCULATE);
+    });
+}
+
+TEST_F(Names, ChosenInTheOpenDialog)
+{
+    CheckRoad("chosen", [](const Dialog& dialog, const std::wstring& name) { dialog.Browse(name); });
+}
+
+// Only files that exist can be dropped.
+TEST_F(Names, Dropped)
+{
+    CheckRoad(
+        "dropped", [](const Dialog& dialog, const std::wstring& name) { EXPECT_TRUE(dialog.Drop({name})); }, false);
+}
+
+// Typed through the ANSI interface, the code page 936 bytes of a name are that name.
+TEST_F(Names, CodePageBytesOfAName)
+{
+    Dialog dialog;
+    ASSERT_TRUE(dialog.Made());
+    const std::string chinese = folder_.Folder() + "\\\xD6\xD0\xCE\xC4 \xCE\xC4\xBC\xFE.txt"; // 中文 文件.txt
+    SetDlgItemTextA(dialog.Window(), IDC_FILE_NAME, chinese.c_str());
+    ASSERT_EQ(dialog.Text(IDC_FILE_NAME), names_.back());
+    dialog.Press(IDC_CALCULATE);
+    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), values_.back());
+}
+
+} // namespace

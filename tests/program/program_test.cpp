@@ -1,0 +1,205 @@
+// The real Pelorin.exe, for what only its process shows: the command line as
+// the system hands it over, the window that shows once its digest is done,
+// the exit code, and the caption's icon on the screen.
+#include "checksum/checksum.h"
+#include "pelorin_driver.h"
+#include "resources/resource.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using driver::Pelorin;
+using test_support::Bytes;
+using test_support::OracleFileDigest;
+using test_support::Quoted;
+
+namespace {
+
+const std::wstring kInvalidName = driver::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
+const std::wstring kChineseName = L"\u4E2D\u6587 \u6587\u4EF6.txt"; // 中文 文件.txt
+
+class Program : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { folder_ = new test_support::ScratchFolder("program"); }
+    static void TearDownTestSuite()
+    {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static std::wstring File(const std::wstring& name, const std::string& content)
+    {
+        return folder_->File(name, Bytes(content));
+    }
+    static test_support::ScratchFolder* folder_;
+};
+
+test_support::ScratchFolder* Program::folder_ = nullptr;
+
+// A sparse file of zeros, large enough that a window shown before its digest
+// was done would be seen with the value field empty.
+std::wstring LargeFile(const std::wstring& name)
+{
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = LONGLONG(256) << 20;
+    const bool made = file != INVALID_HANDLE_VALUE && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) &&
+                      SetEndOfFile(file);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (!made)
+        ADD_FAILURE() << "could not make the large file";
+    return name;
+}
+
+// Each tail as the system hands it to the program: the window shows the
+// name and, from the first, the digest of the file it names.
+TEST_F(Program, CommandLineTails)
+{
+    const std::wstring plain = File(L"plain.txt", "plain text\r\n");
+    const std::wstring spaced = File(L"disk image.iso", std::string(5000, 'i'));
+    const std::wstring joined = File(L"ab.txt", "a and b");
+    const std::wstring chinese = File(kChineseName, "chinese");
+    const std::wstring large = LargeFile(folder_->Path(L"large.bin"));
+    const std::wstring stem = folder_->Path(L"");
+    const std::wstring name259 = File(std::wstring(259 - stem.size(), L'N'), "259");
+    const struct {
+        std::wstring tail;
+        std::wstring shown;    // in the file-name field
+        std::wstring digestOf; // the file whose digest the value field shows; empty: the value shown
+        std::wstring value;
+    } cases[] = {
+        {Quoted(plain), plain, plain, L""},
+        {spaced, spaced, spaced, L""},
+        {folder_->Path(L"a\"b.txt"), joined, joined, L""},
+        {Quoted(chinese), chinese, chinese, L""},
+        {large, large, large, L""},
+        {name259, name259, name259, L""},
+        // Longer names are shown whole and refused: cut, each would name the file of the first 259 characters.
+        {name259 + std::wstring(10000 - 259, L'X'), name259 + std::wstring(10000 - 259, L'X'), L"", kInvalidName},
+        {Quoted(plain) + L" " + Quoted(joined), plain + L" " + joined, L"", kInvalidName},
+        {L"   ", L"", L"", L""},  // blanks after the program's name are skipped
+        {L"\"\"\"", L"", L"", L""}, // only quotes: nothing to compute
+    };
+    for (const auto& c : cases) {
+        Pelorin pelorin;
+        ASSERT_TRUE(pelorin.Start(c.tail)) << c.tail.substr(0, 80);
+        EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), c.shown) << c.tail.substr(0, 80);
+        EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), c.digestOf.empty() ? c.value : OracleFileDigest(c.digestOf))
+            << c.tail.substr(0, 80);
+        EXPECT_EQ(pelorin.Close(), 1u);
+    }
+}
+
+// The tail is cut from the whole command line by the program itself.
+TEST_F(Program, WholeCommandLines)
+{
+    const std::wstring plain = File(L"plain.txt", "plain");
+    const std::wstring chinese = File(kChineseName, "chinese");
+    // 工具: a folder whose name is bytes from 0x80 up in code page 936, holding a copy of the program.
+    const std::wstring tools = folder_->Path(L"\u5DE5\u5177");
+    CreateDirectoryW(tools.c_str(), nullptr);
+    const std::wstring copy = tools + L"\\Pelorin.exe";
+    ASSERT_TRUE(CopyFileW(driver::PelorinPath().c_str(), copy.c_str(), FALSE));
+    const std::wstring program = Quoted(driver::PelorinPath());
+    const struct {
+        std::wstring commandLine;
+        std::wstring folder;   // the working folder, if not the test's own
+        std::wstring shown;    // in the file-name field
+        std::wstring digestOf; // the file whose digest the value field shows; empty: none
+    } cases[] = {
+        {copy + L" " + plain, L"", plain, plain},
+        {Quoted(copy) + L" " + plain, L"", plain, plain},
+        {program + L" " + kChineseName, folder_->WideFolder(), kChineseName, chinese},
+        {program + plain, L"", plain, plain},
+        {program + L"\t\x01\x1F \t" + plain, L"", plain, plain},
+        {program + L" \t", L"", L"", L""},
+    };
+    for (const auto& c : cases) {
+        Pelorin pelorin;
+        ASSERT_TRUE(pelorin.StartCommandLine(c.commandLine, c.folder)) << c.commandLine;
+        EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), c.shown) << c.commandLine;
+        EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), c.digestOf.empty() ? L"" : OracleFileDigest(c.digestOf))
+            << c.commandLine;
+        EXPECT_EQ(pelorin.Close(), 1u);
+    }
+}
+
+// Each way to end the process ends it with exit code 1, through its own modal loop.
+TEST_F(Program, ExitCodeThroughExitEnterAndTheCloseBox)
+{
+    const struct {
+        const char* what;
+        void (*press)(const Pelorin&);
+    } cases[] = {
+        {"Exit", [](const Pelorin& pelorin) { pelorin.PostClick(IDOK); }},
+        {"Enter", [](const Pelorin& pelorin) { pelorin.PostKey(VK_RETURN); }},
+        {"the close box", [](const Pelorin& pelorin) { pelorin.PressCloseBox(); }},
+    };
+    for (const auto& c : cases) {
+        Pelorin pelorin;
+        ASSERT_TRUE(pelorin.Start(L"")) << c.what;
+        c.press(pelorin);
+        EXPECT_EQ(pelorin.WaitForExit(), 1u) << c.what;
+    }
+}
+
+// Whether the icon shows anywhere in the window's top left corner, every one
+// of its opaque pixels as drawn here.
+bool ShowsIconInCaptionCorner(HWND window, HICON icon, int size)
+{
+    const std::vector<COLORREF> onBlack = driver::DrawnIcon(icon, size, size, size, RGB(0, 0, 0));
+    const std::vector<COLORREF> onWhite = driver::DrawnIcon(icon, size, size, size, RGB(255, 255, 255));
+    if (onBlack.empty() || onBlack.size() != onWhite.size())
+        return false;
+    RECT rect;
+    GetWindowRect(window, &rect);
+    const int corner = 3 * size;
+    const RECT area = {rect.left, rect.top, rect.left + corner, rect.top + corner};
+    const std::vector<COLORREF> shown = driver::ScreenPixels(area);
+    if (shown.empty())
+        return false;
+    for (int top = 0; top + size <= corner; ++top) {
+        for (int left = 0; left + size <= corner; ++left) {
+            bool all = true;
+            for (int y = 0; y < size && all; ++y) {
+                for (int x = 0; x < size && all; ++x) {
+                    const std::size_t at = static_cast<std::size_t>(y * size + x);
+                    const bool opaque = onBlack[at] == onWhite[at];
+                    all = !opaque || shown[static_cast<std::size_t>((top + y) * corner + left + x)] == onBlack[at];
+                }
+            }
+            if (all)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The caption shows Pelorin's own icon at the small icon size. Wine answers no
+// WM_GETICON from another process, so the icon is read off the screen.
+TEST_F(Program, CaptionShowsTheProgramsIcon)
+{
+    HMODULE module = LoadLibraryExW(driver::PelorinPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    const int size = GetSystemMetrics(SM_CXSMICON);
+    HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_MAIN), IMAGE_ICON, size, size, 0));
+    ASSERT_NE(icon, nullptr);
+    Pelorin pelorin;
+    ASSERT_TRUE(pelorin.Start(L""));
+    bool shows = false;
+    // The caption is painted in its own time, and a window of another test may be over it a while.
+    for (DWORD waited = 0; !shows && waited < driver::kPatience; waited += 100) {
+        shows = ShowsIconInCaptionCorner(pelorin.Dialog(), icon, size);
+        if (!shows)
+            Sleep(100);
+    }
+    EXPECT_TRUE(shows) << "the caption shows another icon, or none";
+    DestroyIcon(icon);
+    FreeLibrary(module);
+    EXPECT_EQ(pelorin.Close(), 1u);
+}
+
+} // namespace
