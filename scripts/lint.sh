@@ -46,7 +46,7 @@ cppcheck)
     mapfile -t sources < <(project_files '*.cpp')
     cppcheck --language=c++ --std=c++17 --library=googletest --library=windows \
         --enable=warning,style,performance,portability --inline-suppr --error-exitcode=1 --quiet \
-        --suppress=missingIncludeSystem -I . -I tests -I tests/dialog -j "$(nproc)" "${sources[@]}"
+        --suppress=missingIncludeSystem -I . -I tests -I tests/dialog -I tests/program -j "$(nproc)" "${sources[@]}"
     ;;
 shellcheck)
     mapfile -t scripts < <(files_of_kind sh '(ba)?sh')

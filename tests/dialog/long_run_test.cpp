@@ -70,7 +70,7 @@ ResourceCounts Counts()
     return counts;
 }
 
-TEST(LongRun, AThousandDigestsAndComparisonsInOneWindow)
+TEST(SlowLongRun, AThousandDigestsComparisonsAndDropsInOneWindow)
 {
     test_support::ScratchFolder folder("endurance");
     std::vector<std::wstring> names;

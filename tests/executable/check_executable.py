@@ -186,8 +186,18 @@ class Executable(unittest.TestCase):
         read a per-user VirtualStore copy of a file in place of the file."""
         manifest = self.res[(24, 1)][LANG_NEUTRAL]
         root = ElementTree.fromstring(manifest)
-        levels = root.findall('.//{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel')
+        # As Windows reads it: an assembly without its required attribute is
+        # refused (a side-by-side configuration error), and an element away
+        # from where the schema puts it is ignored. So each is looked for by
+        # its whole path, and the root by its name and its manifest version.
+        asm_v1, asm_v3 = '{urn:schemas-microsoft-com:asm.v1}', '{urn:schemas-microsoft-com:asm.v3}'
+        self.assertEqual(root.tag, asm_v1 + 'assembly')
+        self.assertEqual(root.get('manifestVersion'), '1.0')
+        path = '/'.join(asm_v3 + name for name in ('trustInfo', 'security', 'requestedPrivileges',
+                                                    'requestedExecutionLevel'))
+        levels = root.findall('./' + path)
         self.assertEqual([(level.get('level'), level.get('uiAccess')) for level in levels], [('asInvoker', 'false')])
+        self.assertEqual(len(root.findall('.//' + asm_v3 + 'requestedExecutionLevel')), 1, 'none elsewhere')
         # Common controls 6 (a dependency) and DPI awareness would each change the window's look.
         self.assertEqual([element.tag for element in root.iter() if element.tag.endswith('}dependency')], [])
         self.assertNotIn(b'dpiAware', manifest)
@@ -264,6 +274,7 @@ class Executable(unittest.TestCase):
         self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), (major << 16 | minor, patch << 16 | tweak))
         self.assertEqual((fixed.ProductVersionMS, fixed.ProductVersionLS), (major << 16 | minor, patch << 16 | tweak))
         self.assertEqual(fixed.FileFlags, 0)
+        self.assertEqual(fixed.FileFlagsMask, 0x3F)  # VS_FFI_FILEFLAGSMASK: every flag's bit, each one told as clear
         self.assertEqual(fixed.FileOS, 0x00040004)
         self.assertEqual(fixed.FileType, 1)
         tables = [t for info in self.pe.FileInfo[0] if info.Key == b'StringFileInfo' for t in info.StringTable]

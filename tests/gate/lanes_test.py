@@ -28,7 +28,7 @@ BUILD_COUNTS = {'windows': 40}
 NATIVE = ['host', 'host-sanitize', 'fuzz']
 
 # Stands in for ctest: each preset's results as the case gives them in
-# STAND_IN_RESULTS ("run" and "fail" for a test each; "none" for a run that
+# STAND_IN_RESULTS ("run", "fail" and "skip" for a test each; "none" for a run that
 # leaves no results), its count of tests, and its niceness and tests run at
 # once, noted in STAND_IN_NOTES.
 CTEST = r'''#!/usr/bin/python3
@@ -50,10 +50,12 @@ if results == 'none':
 cases = []
 for i, result in enumerate(results):
     output = case['outputs'].get(preset, 'planted failure in %s' % preset) if result == 'fail' else ''
-    print('%d/%d Test #%d: t%d ... %s' % (i + 1, len(results), i + 1, i, 'Passed' if result == 'run' else 'Failed'))
+    print('%d/%d Test #%d: t%d ... %s' % (i + 1, len(results), i + 1, i,
+                                         {'run': 'Passed', 'fail': 'Failed', 'skip': 'Skipped'}[result]))
     print(output)
-    cases.append('<testcase name="t%d" status="%s"><system-out>%s</system-out></testcase>'
-                 % (i, result, escape(output)))
+    skipped = '<skipped message="SKIP_RETURN_CODE=77"/>' if result == 'skip' else ''
+    cases.append('<testcase name="t%d" status="%s">%s<system-out>%s</system-out></testcase>'
+                 % (i, 'notrun' if result == 'skip' else result, skipped, escape(output)))
 with open(args[args.index('--output-junit') + 1], 'w') as f:
     f.write('<?xml version="1.0"?><testsuite tests="%d">%s</testsuite>' % (len(cases), ''.join(cases)))
 sys.exit(case['statuses'].get(preset, 8 if 'fail' in results else 0))
@@ -226,6 +228,11 @@ class TestCommand(unittest.TestCase):
         # Each build configured once, afresh: a setting dropped from a preset must not live on in its cache.
         self.assertEqual(self.configured, {build: '--fresh,--preset' for build in
                                            {PRESETS[preset].build for preset in ran}})
+
+    def test_a_test_ctest_skipped_counts_as_skipped(self):
+        status, output, _ = self.lanes(results={'host': ['run', 'skip']})
+        self.assertEqual(status, 0, output)
+        self.assertEqual(output.splitlines()[-1], 'tests: 11 passed, 0 failed, 1 skipped')
 
     def test_each_failure_fails_the_command_and_says_what_happened(self):
         finding = '==12==ERROR: AddressSanitizer: heap-buffer-overflow\nmd5_fuzzer: FINDING (its input in ...)'

@@ -10,9 +10,9 @@ import subprocess
 import tempfile
 import unittest
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..'))
 SETTINGS = ('.gitignore', '.clang-tidy', '.clang-format', 'tests/.clang-tidy', 'dialog/.clang-tidy',
-            'tests/dialog/.clang-tidy', 'scripts/lint.sh', 'scripts/lib/clang-tidy.py')
+            'tests/dialog/.clang-tidy', 'tests/program/.clang-tidy', 'scripts/lint.sh', 'scripts/lib/clang-tidy.py')
 
 SOURCE = '''#include <cstdio>
 
@@ -44,6 +44,8 @@ FILES = {
     'dialog/sample.cpp': SOURCE,
     # Code for Windows alone, in a file that builds natively too.
     'checksum/sample_windows.cpp': '#if defined(_WIN32)\n' + SOURCE + '#endif\n',
+    # Code for 64-bit Windows alone, which only the 64-bit build compiles.
+    'checksum/sample_win64.cpp': '#if defined(_WIN64)\n' + SOURCE + '#endif\n',
     'tests/dialog/sample_test.cpp': SOURCE,
     # Scripts without an ending, told by their first line; one in a folder whose name has a dot, as .ci/run.
     '.ci/sample': '#!/bin/bash\n# Prints its argument.\nset -euo pipefail\nname=${1:-x}\necho "$name"\n',
@@ -56,9 +58,11 @@ BUILDS = {'build/host': ('checksum/sample.cpp', 'checksum/sample_windows.cpp', '
           'build/bench': ('checksum/sample.cpp',)}
 # The Windows builds, read with mingw-w64's compilers and targets.
 WINDOWS_BUILDS = {'build/lint/windows': ('i686-w64-mingw32-g++-posix',
-                                         ('checksum/sample.cpp', 'checksum/sample_windows.cpp', 'dialog/sample.cpp',
+                                         ('checksum/sample.cpp', 'checksum/sample_windows.cpp',
+                                          'checksum/sample_win64.cpp', 'dialog/sample.cpp',
                                           'tests/dialog/sample_test.cpp')),
-                  'build/lint/windows64': ('x86_64-w64-mingw32-g++-posix', ('dialog/sample.cpp',))}
+                  'build/lint/windows64': ('x86_64-w64-mingw32-g++-posix',
+                                           ('dialog/sample.cpp', 'checksum/sample_win64.cpp'))}
 
 PLANTED = [
     ('clang-tidy --native', 'checksum/sample.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
@@ -68,7 +72,11 @@ PLANTED = [
     ('clang-tidy --windows', 'dialog/sample.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
     ('clang-tidy --windows', 'checksum/sample_windows.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
     ('clang-tidy --windows', 'tests/dialog/sample_test.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
+    ('clang-tidy --windows', 'checksum/sample_win64.cpp', CHECKED_FCLOSE, 'cert-err33-c'),
     ('cppcheck', 'checksum/sample.cpp', ("letters[3] = 'x';", "letters[4] = 'x';"), 'arrayIndexOutOfBounds'),
+    # A finding of style, which only --enable=style reports.
+    ('cppcheck', 'checksum/sample.cpp', ("letters[3] = 'x';", "letters[3] = 'x';\n    letters[3] = 'y';"),
+     'redundantAssignment'),
     ('clang-format', 'checksum/sample.cpp', ('    return first;', '    return  first ;'), 'clang-format-violations'),
     ('clang-format', 'tests/sample_support.h', ('    return first;', '    return  first ;'),
      'clang-format-violations'),
