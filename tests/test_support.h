@@ -2,6 +2,7 @@
 #ifndef PELORIN_TESTS_TEST_SUPPORT_H
 #define PELORIN_TESTS_TEST_SUPPORT_H
 
+#include "checksum/checksum.h"
 #include "digest/md5.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -68,8 +70,12 @@ inline std::wstring OracleFileDigest(const std::wstring& name)
         std::vector<BYTE> chunk(1 << 16);
         DWORD n = 0;
         bool read = true;
-        while ((read = ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr) != FALSE) && n > 0)
+        for (;;) {
+            read = ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr) != FALSE;
+            if (!read || n == 0)
+                break;
             CryptHashData(hash, chunk.data(), n, 0);
+        }
         std::uint8_t digest[16];
         DWORD length = sizeof digest;
         if (read && CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0))
@@ -121,6 +127,31 @@ inline int LowestFreeDescriptor()
 #endif
     return lowest;
 }
+
+// The MD5 value field's text for a named file, in code page 936 (a name of
+// bytes) or as the window hands the name over (UTF-16). Every road lets go of
+// what it opened, so each computation also checks that it left no stream open.
+inline std::string DigestText(const std::string& name)
+{
+    char result[kDigestTextSize + 16];
+    std::memset(result, '#', sizeof result);
+    const int freeBefore = LowestFreeDescriptor();
+    ComputeFileDigestText(name.c_str(), result);
+    EXPECT_EQ(LowestFreeDescriptor(), freeBefore) << "a stream left open for " << name;
+    return result;
+}
+#if defined(_WIN32)
+inline std::string DigestText(const std::wstring& name)
+{
+    FileDigest digest;
+    const int freeBefore = LowestFreeDescriptor();
+    ComputeFileDigestW(name.c_str(), &digest);
+    EXPECT_EQ(LowestFreeDescriptor(), freeBefore) << "a stream left open";
+    char text[kDigestTextSize] = {};
+    FileDigestText(digest, text);
+    return text;
+}
+#endif
 
 // The folder the test preset mounts the flaky file system on (tests/flaky_fs.py,
 // PELORIN_FLAKY_FS), with a separator at its end, as this program names it:

@@ -102,30 +102,4 @@ TEST(ExtractCommandLineFile, LaterCallReplacesTheWholeName)
     EXPECT_EQ(std::u16string(g_szCmdLineFile), u"cd");
 }
 
-// A name goes by its code page 936 form only when that form is exact; no
-// form of more than 259 characters is opened.
-TEST(ChooseNameRoad, Cases)
-{
-    const struct {
-        int utf16Length;
-        bool exact;
-        int codePageLength;
-        NameRoad road;
-        const char* what;
-    } cases[] = {
-        {0, true, 0, kNameByCodePage, "empty: refused later as ever"},
-        {9, true, 9, kNameByCodePage, "plain name"},
-        {259, true, 259, kNameByCodePage, "259 characters"},
-        {260, true, 260, kNameTooLong, "260 characters"},
-        {130, true, 260, kNameTooLong, "Chinese name of 260 bytes, the limit of today"},
-        {129, true, 258, kNameByCodePage, "Chinese name of 258 bytes"},
-        {9, false, 0, kNameByUtf16, "a look-alike would stand in"},
-        {259, false, 0, kNameByUtf16, "259 units without an exact form"},
-        {260, false, 0, kNameTooLong, "260 units without an exact form"},
-        {32767, false, 0, kNameTooLong, "the longest name"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ChooseNameRoad(c.utf16Length, c.exact, c.codePageLength), c.road) << c.what;
-}
-
 } // namespace

@@ -30,16 +30,7 @@ const char* const kFailingFile = "Z:\\proc\\self\\mem";
 const char* const kFailingFile = "/proc/self/mem";
 #endif
 
-// Every road lets go of what it opened, so each computation checks that none is left open.
-std::string DigestText(const std::string& name)
-{
-    char result[kDigestTextSize + 16];
-    std::memset(result, '#', sizeof result);
-    const int freeBefore = test_support::LowestFreeDescriptor();
-    ComputeFileDigestText(name.c_str(), result);
-    EXPECT_EQ(test_support::LowestFreeDescriptor(), freeBefore) << "a stream left open for " << name;
-    return result;
-}
+using test_support::DigestText;
 
 bool IsDigestText(const std::string& text)
 {
@@ -215,6 +206,46 @@ TEST(FileDigest, ResultReplacesWhateverTheBufferHeld)
     std::memset(result, 'x', sizeof result);
     ComputeFileDigestText("", result);
     EXPECT_EQ(std::string(result), kInvalidName);
+}
+
+// A name goes by its code page 936 form only when that form is exact; no
+// form of more than 259 characters is opened.
+TEST(ChooseNameRoad, Cases)
+{
+    const struct {
+        int utf16Length;
+        bool exact;
+        int codePageLength;
+        NameRoad road;
+        const char* what;
+    } cases[] = {
+        {0, true, 0, kNameByCodePage, "empty: refused later as ever"},
+        {9, true, 9, kNameByCodePage, "plain name"},
+        {259, true, 259, kNameByCodePage, "259 characters"},
+        {260, true, 260, kNameTooLong, "260 characters"},
+        {130, true, 260, kNameTooLong, "Chinese name of 260 bytes, the limit of today"},
+        {129, true, 258, kNameByCodePage, "Chinese name of 258 bytes"},
+        {9, false, 0, kNameByUtf16, "a look-alike would stand in"},
+        {259, false, 0, kNameByUtf16, "259 units without an exact form"},
+        {260, false, 0, kNameTooLong, "260 units without an exact form"},
+        {32767, false, 0, kNameTooLong, "the longest name"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseNameRoad(c.utf16Length, c.exact, c.codePageLength), c.road) << c.what;
+}
+
+// The lowest free descriptor, which every computation here checks for a
+// stream left open, moves while one is.
+TEST(TestSupport, LowestFreeDescriptorMovesWhileAStreamIsOpen)
+{
+    ScratchFolder folder("descriptor");
+    const std::string name = folder.File("open.txt", Bytes("open"));
+    const int before = test_support::LowestFreeDescriptor();
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_NE(test_support::LowestFreeDescriptor(), before);
+    EXPECT_EQ(std::fclose(file), 0);
+    EXPECT_EQ(test_support::LowestFreeDescriptor(), before);
 }
 
 } // namespace

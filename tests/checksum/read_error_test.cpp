@@ -17,15 +17,8 @@
 namespace {
 
 // No road leaves its stream open: a file held open stays locked against
-// writers, renames and deletes.
-std::string DigestText(const std::string& name)
-{
-    char result[kDigestTextSize];
-    const int freeBefore = test_support::LowestFreeDescriptor();
-    ComputeFileDigestText(name.c_str(), result);
-    EXPECT_EQ(test_support::LowestFreeDescriptor(), freeBefore) << "a stream left open for " << name;
-    return result;
-}
+// writers, renames and deletes (test_support::DigestText checks it).
+using test_support::DigestText;
 
 TEST(ReadError, InTheMiddleOfAFileShowsFailureNotAPartialDigest)
 {

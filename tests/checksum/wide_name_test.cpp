@@ -13,6 +13,7 @@
 #include <string>
 
 using test_support::Bytes;
+using test_support::DigestText;
 using test_support::EngineDigest;
 
 namespace {
@@ -38,16 +39,6 @@ protected:
         if (!written)
             ADD_FAILURE() << "could not write a fixture file";
         return full;
-    }
-    static std::string DigestText(const std::wstring& name)
-    {
-        FileDigest digest;
-        const int freeBefore = test_support::LowestFreeDescriptor();
-        ComputeFileDigestW(name.c_str(), &digest);
-        EXPECT_EQ(test_support::LowestFreeDescriptor(), freeBefore) << "a stream left open";
-        char text[kDigestTextSize] = {};
-        FileDigestText(digest, text);
-        return text;
     }
     test_support::ScratchFolder folder_;
     std::wstring stem_;

@@ -41,31 +41,28 @@ TEST_F(Compare, OutcomesInTheMessageBox)
     const std::wstring chinese(40, L'\u6587');
     const std::wstring missing = folder_.Path(L"missing");
     const struct {
-        bool withFile;
-        std::wstring file;
+        std::wstring file; // on the command line, if any
         std::wstring pasted;
         std::wstring kept;
-        bool match;
         const char* what;
+        bool match;
     } cases[] = {
-        {false, L"", L"", L"", true, "both empty"},
-        {false, L"", kAbcDigest, kAbcDigest, false, "value empty"},
-        {true, abc_, kAbcDigest, kAbcDigest, true, "same digest"},
-        {true, abc_, L"900150983CD24FB0D6963F7D28E17F72", kAbcDigest, true, "capitals are lowered by the field"},
-        {true, abc_, kAbcDigest + L" and more", kAbcDigest, true, "the field keeps 32 characters"},
-        {true, abc_, L"900150983cd24fb0", L"900150983cd24fb0", false, "prefix"},
-        {true, abc_, L" 900150983cd24fb0d6963f7d28e17f7", L" 900150983cd24fb0d6963f7d28e17f7", false,
-         "leading blank"},
-        {true, abc_, L"900150983cd24fb0d6963f7d28e17f7 ", L"900150983cd24fb0d6963f7d28e17f7 ", false,
-         "trailing blank"},
-        {true, abc_, L"", L"", false, "reference empty"},
-        {true, abc_, L"   ", L"   ", false, "blanks"},
-        {true, abc_, chinese, chinese.substr(0, 32), false, "Chinese characters"},
-        {true, missing, kInvalidName, kInvalidName, true, "the failure text itself"},
-        {true, missing, kReadFailed, kReadFailed, false, "the other failure text"},
+        {L"", L"", L"", "both empty", true},
+        {L"", kAbcDigest, kAbcDigest, "value empty", false},
+        {abc_, kAbcDigest, kAbcDigest, "same digest", true},
+        {abc_, L"900150983CD24FB0D6963F7D28E17F72", kAbcDigest, "capitals are lowered by the field", true},
+        {abc_, kAbcDigest + L" and more", kAbcDigest, "the field keeps 32 characters", true},
+        {abc_, L"900150983cd24fb0", L"900150983cd24fb0", "prefix", false},
+        {abc_, L" 900150983cd24fb0d6963f7d28e17f7", L" 900150983cd24fb0d6963f7d28e17f7", "leading blank", false},
+        {abc_, L"900150983cd24fb0d6963f7d28e17f7 ", L"900150983cd24fb0d6963f7d28e17f7 ", "trailing blank", false},
+        {abc_, L"", L"", "reference empty", false},
+        {abc_, L"   ", L"   ", "blanks", false},
+        {abc_, chinese, chinese.substr(0, 32), "Chinese characters", false},
+        {missing, kInvalidName, kInvalidName, "the failure text itself", true},
+        {missing, kReadFailed, kReadFailed, "the other failure text", false},
     };
     for (const auto& c : cases) {
-        Dialog dialog(c.withFile ? c.file : L"");
+        Dialog dialog(c.file);
         ASSERT_TRUE(dialog.Made());
         dialog.Paste(IDC_REFERENCE, c.pasted);
         EXPECT_EQ(dialog.Text(IDC_REFERENCE), c.kept) << c.what;

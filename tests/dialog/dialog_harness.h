@@ -17,8 +17,10 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,7 @@ inline std::wstring Shown(const char16_t* text)
 // A box that came up over the dialog, as it showed.
 struct Box {
     HWND window;
-    bool openDialog;          // the file-open dialog, else a message box
+    bool openDialog; // the file-open dialog, else a message box
     std::wstring caption;
     std::wstring text;        // a message box's text
     HICON icon;               // a message box's icon
@@ -118,9 +120,10 @@ inline LRESULT CALLBACK WatchBoxes(int code, WPARAM wParam, LPARAM lParam)
         if (g_answers.whileUp)
             g_answers.whileUp();
         Answer(g_boxes.back());
-    } else if (code == HCBT_ACTIVATE && g_dialog != nullptr && window != g_dialog &&
-               GetWindow(window, GW_OWNER) != nullptr) {
-        g_unexpected.push_back(ReadBox(window).caption + L": " + ReadBox(window).text);
+    } else if (code == HCBT_ACTIVATE && g_dialog != nullptr && window != g_dialog && GetWindow(window, GW_OWNER) &&
+               GetClassNameW(window, className, 8) > 0 && lstrcmpW(className, L"#32770") == 0) {
+        const Box box = ReadBox(window);
+        g_unexpected.push_back(box.caption + L": " + box.text);
         PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -130,8 +133,8 @@ inline LRESULT CALLBACK WatchBoxes(int code, WPARAM wParam, LPARAM lParam)
 inline void SetUpAsWinMain(const std::wstring& commandLineFile)
 {
     g_dialog = nullptr;
-    std::memset(g_szCmdLineFile, 0, sizeof g_szCmdLineFile);
-    std::memcpy(g_szCmdLineFile, commandLineFile.c_str(), commandLineFile.size() * sizeof(wchar_t));
+    std::fill(std::begin(g_szCmdLineFile), std::end(g_szCmdLineFile), u'\0');
+    std::copy(commandLineFile.begin(), commandLineFile.end(), g_szCmdLineFile);
     g_hInstance = GetModuleHandleW(nullptr);
     g_answers = {};
     g_boxes.clear();
@@ -314,8 +317,8 @@ inline INT_PTR RunModal(const std::wstring& commandLineFile, const std::function
     steppingClass.hInstance = g_hInstance;
     steppingClass.lpszClassName = L"PelorinTestSteps";
     RegisterClassW(&steppingClass); // once; later calls find it there
-    HWND helper = CreateWindowExW(0, L"PelorinTestSteps", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  g_hInstance, nullptr);
+    HWND helper =
+        CreateWindowExW(0, L"PelorinTestSteps", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, g_hInstance, nullptr);
     if (helper == nullptr)
         return -1;
     g_steps = steps;

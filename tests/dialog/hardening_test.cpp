@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using harness::Dialog;
 using test_support::Bytes;
@@ -18,6 +19,11 @@ const std::wstring kInvalidName = harness::Shown(PELORIN_UTF16_INVALID_FILE_NAME
 const std::wstring kReadFailed = harness::Shown(PELORIN_UTF16_READ_FAILED);
 const std::wstring kDigestOfName = L"<digest of the named file>";
 
+struct Case {
+    std::wstring name;
+    std::wstring value;
+};
+
 class Hardening : public ::testing::Test {
 protected:
     std::wstring File(const std::wstring& name, const std::string& content)
@@ -25,8 +31,7 @@ protected:
         return folder_.File(name, Bytes(content));
     }
     // Each name typed and calculated shows its value; kDigestOfName: the oracle's digest of that file.
-    template <typename Cases>
-    void CheckTyped(const Cases& cases)
+    static void CheckTyped(const std::vector<Case>& cases)
     {
         Dialog dialog;
         ASSERT_TRUE(dialog.Made());
@@ -41,18 +46,13 @@ protected:
     test_support::ScratchFolder folder_{"dialog-hardening"};
 };
 
-struct Case {
-    std::wstring name;
-    std::wstring value;
-};
-
 TEST_F(Hardening, TypedNames)
 {
     const std::wstring chinese = File(L"\u4E2D\u6587 \u6587\u4EF6.txt", "chinese"); // 中文 文件.txt
     const std::wstring stem = folder_.Path(L"");
     const std::wstring name259 = File(std::wstring(259 - stem.size(), L'N'), "259");
     const std::wstring name258 = File(std::wstring(258 - stem.size(), L'D'), "258");
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {L"", kInvalidName},
         {L"   ", kInvalidName},
         {L"\"\"", kInvalidName},
@@ -90,7 +90,7 @@ TEST_F(Hardening, FilesOfAwkwardSizesAndKinds)
     // A file whose reads fail part-way.
     ASSERT_NE(test_support::FlakyFolder(), "") << "the test preset sets PELORIN_FLAKY_FS";
     const std::wstring flaky = std::filesystem::path(test_support::FlakyFolder() + "flaky.bin").wstring();
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {File(L"empty", ""), L"d41d8cd98f00b204e9800998ecf8427e"},
         {File(L"512x3", std::string(1536, 'q')), kDigestOfName},
         {File(L"513", std::string(513, 'r')), kDigestOfName},

@@ -21,8 +21,7 @@ struct ControlLayout {
 const ControlLayout kControls[] = {
     {IDOK, L"Button", L"\u9000\u51FA(&X)", 270, 82, 50, 17, BS_DEFPUSHBUTTON | WS_TABSTOP},       // 退出
     {IDC_CALCULATE, L"Button", L"\u8BA1\u7B97(&A)", 270, 38, 50, 17, BS_PUSHBUTTON | WS_TABSTOP}, // 计算
-    {IDC_MD5_VALUE, L"Edit", L"", 8, 47, 251, 12,
-     ES_READONLY | ES_LOWERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {IDC_MD5_VALUE, L"Edit", L"", 8, 47, 251, 12, ES_READONLY | ES_LOWERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
     {IDC_FILE_NAME, L"Edit", L"", 8, 15, 231, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
     {IDC_BROWSE, L"Button", L"...", 242, 15, 17, 12, BS_PUSHBUTTON | WS_TABSTOP},
     // 文件名(支持文件拖放)

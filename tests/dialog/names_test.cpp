@@ -37,9 +37,11 @@ protected:
         for (const auto& pair : lookAlikes)
             names.insert(names.end(), {pair[0], pair[1]});
         // None that code page 936 can write, and one it writes exactly.
-        names.insert(names.end(), {L"\U0001F3B5.txt", L"\uD55C\uAD6D.txt", L"\u00E4.txt", L"\u4E2D\u6587 \u6587\u4EF6.txt"});
+        names.insert(names.end(),
+                     {L"\U0001F3B5.txt", L"\uD55C\uAD6D.txt", L"\u00E4.txt", L"\u4E2D\u6587 \u6587\u4EF6.txt"});
         for (const std::wstring& name : names) {
-            const std::wstring path = folder_.File(name, test_support::Bytes("the file named " + std::to_string(names_.size())));
+            const std::wstring path =
+                folder_.File(name, test_support::Bytes("the file named " + std::to_string(names_.size())));
             names_.push_back(path);
             values_.push_back(OracleFileDigest(path));
         }

@@ -68,12 +68,10 @@ TEST_F(Window, WaysToEnd)
          1},
         {"Alt+X", [](const Controls& dialog) { dialog.AltKey(L'x'); }, 1},
         {"the Exit button", [](const Controls& dialog) { dialog.Press(IDOK); }, 1},
-        {"the close box", [](const Controls& dialog) { SendMessageW(dialog.Window(), WM_SYSCOMMAND, SC_CLOSE, 0); },
-         1},
+        {"the close box", [](const Controls& dialog) { SendMessageW(dialog.Window(), WM_SYSCOMMAND, SC_CLOSE, 0); }, 1},
         {"Escape does nothing", [](const Controls& dialog) { EXPECT_TRUE(dialog.Key(VK_ESCAPE)); },
          harness::kStillRunning},
-        {"nor does the Cancel command", [](const Controls& dialog) { dialog.Press(IDCANCEL); },
-         harness::kStillRunning},
+        {"nor does the Cancel command", [](const Controls& dialog) { dialog.Press(IDCANCEL); }, harness::kStillRunning},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RunModal(L"", c.press), c.result) << c.what;

@@ -46,9 +46,10 @@ class Wow64 : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const bool os64 = kProgram64 || UnderWow64();
-        // The native System32 by a name that this process sees it by.
+        // The native System32 by a name that this process sees it by; SysWOW64 on a 64-bit Windows.
         native_ = UnderWow64() ? kSysnative : kSystem32;
+        wchar_t wow[MAX_PATH] = {};
+        const bool os64 = GetSystemWow64DirectoryW(wow, MAX_PATH) != 0;
         wow_ = os64 ? kSysWow64 : L"";
         Write(native_ + kDiffers, "System32, native");
         Write(native_ + kNativeOnly, "only native");
@@ -86,7 +87,10 @@ protected:
     // What the value field shows for the file the name denotes: in System32
     // as this process sees it, in SysWOW64, or none.
     std::wstring Native(const std::wstring& name) const { return OracleFileDigest(native_ + name); }
-    std::wstring Wow(const std::wstring& name) const { return wow_.empty() ? kInvalidName : OracleFileDigest(wow_ + name); }
+    std::wstring Wow(const std::wstring& name) const
+    {
+        return wow_.empty() ? kInvalidName : OracleFileDigest(wow_ + name);
+    }
     // By the program and the system: a 32-bit program on 32-bit Windows, under WoW64, and a 64-bit one.
     std::wstring ByCase(const std::wstring& on32, const std::wstring& underWow64, const std::wstring& program64) const
     {

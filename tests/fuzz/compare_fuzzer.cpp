@@ -1,5 +1,7 @@
 // The reference comparison: a match exactly when the two texts are the same
-// UTF-16 units, as the window reads them, or the same bytes.
+// UTF-16 units, as the window reads them, or the same bytes; and the message
+// for it the one that says so. The rule and the messages are written here
+// again, plainly, as the oracle.
 #include "checksum/checksum.h"
 
 #include <algorithm>
@@ -10,6 +12,13 @@
 #include <vector>
 
 namespace {
+
+// MD5 校验值与参照值相同！ and MD5 校验值与参照值不同！, in UTF-16 and in code page 936.
+const std::u16string kSame = u"MD5 \u6821\u9A8C\u503C\u4E0E\u53C2\u7167\u503C\u76F8\u540C\uFF01";
+const std::u16string kDifferent = u"MD5 \u6821\u9A8C\u503C\u4E0E\u53C2\u7167\u503C\u4E0D\u540C\uFF01";
+const std::string kSameBytes = "MD5 \xD0\xA3\xD1\xE9\xD6\xB5\xD3\xEB\xB2\xCE\xD5\xD5\xD6\xB5\xCF\xE0\xCD\xAC\xA3\xA1";
+const std::string kDifferentBytes =
+    "MD5 \xD0\xA3\xD1\xE9\xD6\xB5\xD3\xEB\xB2\xCE\xD5\xD5\xD6\xB5\xB2\xBB\xCD\xAC\xA3\xA1";
 
 // Two texts of at most 32 units, as the window reads them, split at the first zero unit.
 template <typename Unit>
@@ -24,7 +33,9 @@ void CheckComparison(const Unit* units, std::size_t count)
     const bool same = value == reference;
     value.push_back(Unit(0));
     reference.push_back(Unit(0));
-    if ((CompareWithReference(value.data(), reference.data()) == kCompareMatch) != same)
+    const CompareOutcome outcome = CompareWithReference(value.data(), reference.data());
+    if ((outcome == kCompareMatch) != same || CompareOutcomeTextUtf16(outcome) != (same ? kSame : kDifferent) ||
+        CompareOutcomeText(outcome) != (same ? kSameBytes : kDifferentBytes))
         std::abort();
 }
 
@@ -37,9 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(units.data(), data, units.size() * sizeof(char16_t));
     CheckComparison(units.data(), units.size());
     CheckComparison(reinterpret_cast<const char*>(data), size);
-    if (std::char_traits<char16_t>::length(CompareOutcomeTextUtf16(kCompareMatch)) == 0 ||
-        std::char_traits<char16_t>::length(CompareOutcomeTextUtf16(kCompareDiffer)) == 0 ||
-        std::strlen(CompareOutcomeText(kCompareMatch)) == 0 || std::strlen(CompareOutcomeText(kCompareDiffer)) == 0)
-        std::abort();
     return 0;
 }

@@ -26,6 +26,12 @@ TEST(Driver, WaitsForWhatComesLateAndPressesTheCloseBox)
     EXPECT_EQ(standIn.AwaitText(IDC_MD5_VALUE, L"late"), L"late");
     EXPECT_EQ(standIn.Close(), 3u) << "4: closed without its close box";
 
+    // The stand-in tells each way apart: a bare WM_CLOSE is not its close box.
+    Pelorin closedBare;
+    ASSERT_TRUE(closedBare.Start(L"", StandInPath()));
+    PostMessageW(closedBare.Dialog(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(closedBare.WaitForExit(), 4u);
+
     Pelorin endsByItself;
     ASSERT_TRUE(endsByItself.Start(L"--exit-late", StandInPath()));
     EXPECT_EQ(endsByItself.WaitForExit(), 5u);

@@ -45,8 +45,8 @@ std::wstring LargeFile(const std::wstring& name)
     HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     LARGE_INTEGER end;
     end.QuadPart = LONGLONG(256) << 20;
-    const bool made = file != INVALID_HANDLE_VALUE && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) &&
-                      SetEndOfFile(file);
+    const bool made =
+        file != INVALID_HANDLE_VALUE && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
     if (file != INVALID_HANDLE_VALUE)
         CloseHandle(file);
     if (!made)
@@ -80,7 +80,7 @@ TEST_F(Program, CommandLineTails)
         // Longer names are shown whole and refused: cut, each would name the file of the first 259 characters.
         {name259 + std::wstring(10000 - 259, L'X'), name259 + std::wstring(10000 - 259, L'X'), L"", kInvalidName},
         {Quoted(plain) + L" " + Quoted(joined), plain + L" " + joined, L"", kInvalidName},
-        {L"   ", L"", L"", L""},  // blanks after the program's name are skipped
+        {L"   ", L"", L"", L""},    // blanks after the program's name are skipped
         {L"\"\"\"", L"", L"", L""}, // only quotes: nothing to compute
     };
     for (const auto& c : cases) {
