@@ -47,7 +47,8 @@ struct Box {
 
 // How the boxes that come up are answered.
 struct Answers {
-    std::wstring name;             // the file-open dialog chooses it, or is cancelled when it is empty
+    std::wstring folder;           // the file-open dialog goes into this folder first, if given,
+    std::wstring name;             // then chooses this name, or is cancelled when it is empty
     std::function<void()> whileUp; // done while the box is up, before it is answered
 };
 
@@ -89,18 +90,44 @@ inline Box ReadBox(HWND window)
     return box;
 }
 
+// Posted to the file-open dialog after its walk into a folder, this chooses the name.
+inline const UINT kChooseName = RegisterWindowMessageW(L"PelorinTestChooseName");
+
+inline void ChooseName(HWND box)
+{
+    if (g_answers.name.empty()) {
+        PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+        return;
+    }
+    SetDlgItemTextW(box, kFileNameCombo, g_answers.name.c_str());
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
 inline void Answer(const Box& box)
 {
     if (!box.openDialog) {
         PostMessageW(box.window, WM_COMMAND, IDOK, 0);
-        return;
+    } else if (g_answers.folder.empty()) {
+        ChooseName(box.window);
+    } else {
+        // OK on a folder's name goes into it, as the user walks through
+        // folders; the dialog stays, and takes the name once that is done.
+        SetDlgItemTextW(box.window, kFileNameCombo, g_answers.folder.c_str());
+        PostMessageW(box.window, WM_COMMAND, IDOK, 0);
+        PostMessageW(box.window, kChooseName, 0, 0);
     }
-    if (g_answers.name.empty()) {
-        PostMessageW(box.window, WM_COMMAND, IDCANCEL, 0);
-        return;
+}
+
+// The file-open dialog's own loop takes the message to choose the name, in
+// its turn after the walk into the folder; the dialog itself never sees it.
+inline LRESULT CALLBACK WatchMessages(int code, WPARAM wParam, LPARAM lParam)
+{
+    MSG* message = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && message->message == kChooseName) {
+        message->message = WM_NULL;
+        ChooseName(message->hwnd);
     }
-    SetDlgItemTextW(box.window, kFileNameCombo, g_answers.name.c_str());
-    PostMessageW(box.window, WM_COMMAND, IDOK, 0);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 // The dialog is the first dialog made without an owner. A box owned by it
@@ -143,9 +170,14 @@ inline void SetUpAsWinMain(const std::wstring& commandLineFile)
 
 class BoxWatch {
 public:
-    BoxWatch() : hook_(SetWindowsHookExW(WH_CBT, WatchBoxes, nullptr, GetCurrentThreadId())) {}
+    BoxWatch()
+        : hook_(SetWindowsHookExW(WH_CBT, WatchBoxes, nullptr, GetCurrentThreadId())),
+          messageHook_(SetWindowsHookExW(WH_GETMESSAGE, WatchMessages, nullptr, GetCurrentThreadId()))
+    {
+    }
     ~BoxWatch()
     {
+        UnhookWindowsHookEx(messageHook_);
         UnhookWindowsHookEx(hook_);
         g_dialog = nullptr;
         for (const std::wstring& box : g_unexpected)
@@ -153,10 +185,11 @@ public:
     }
     BoxWatch(const BoxWatch&) = delete;
     BoxWatch& operator=(const BoxWatch&) = delete;
-    bool Watching() const { return hook_ != nullptr; }
+    bool Watching() const { return hook_ != nullptr && messageHook_ != nullptr; }
 
 private:
     HHOOK hook_;
+    HHOOK messageHook_;
 };
 
 // The dialog's controls, worked as the user and the system work them.
@@ -207,9 +240,11 @@ public:
         MSG message = {GetFocus(), WM_SYSCHAR, letter, 1 << 29, 0, {0, 0}};
         return IsDialogMessageW(window_, &message) != FALSE;
     }
-    // Presses the browse button and chooses the name in the file-open dialog; an empty name cancels it.
-    void Browse(const std::wstring& name) const
+    // Presses the browse button and chooses the name in the file-open dialog,
+    // after going into the folder in it if one is given; an empty name cancels it.
+    void Browse(const std::wstring& name, const std::wstring& folder = L"") const
     {
+        g_answers.folder = folder;
         g_answers.name = name;
         Press(IDC_BROWSE);
         g_answers = {};

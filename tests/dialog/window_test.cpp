@@ -175,8 +175,9 @@ TEST_F(Window, FileChosenInTheOpenDialog)
     EXPECT_EQ(harness::g_boxes.size(), 5u);
 }
 
-// The file-open dialog moves the process's current folder to the chosen
-// file's; a relative name still means the folder Pelorin was started in.
+// The file-open dialog moves the process's current folder as the user walks
+// through folders, even when cancelled; a relative name still means the
+// folder Pelorin was started in.
 TEST_F(Window, RelativeNameMeansTheStartFolderAfterTheOpenDialog)
 {
     const std::wstring top = File(L"a.txt", "a in the start folder");
@@ -190,7 +191,14 @@ TEST_F(Window, RelativeNameMeansTheStartFolderAfterTheOpenDialog)
         Dialog dialog(L"a.txt");
         ASSERT_TRUE(dialog.Made());
         EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), OracleFileDigest(top));
-        dialog.Browse(chosen);
+
+        dialog.Browse(L"", L"sub"); // into the subfolder, then cancelled
+        EXPECT_EQ(dialog.Text(IDC_FILE_NAME), L"a.txt");
+        dialog.Press(IDC_CALCULATE);
+        EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), OracleFileDigest(top));
+
+        dialog.Browse(L"b.txt", L"sub"); // a file chosen in the subfolder
+        EXPECT_EQ(dialog.Text(IDC_FILE_NAME), chosen);
         EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), OracleFileDigest(chosen));
         dialog.SetText(IDC_FILE_NAME, L"a.txt");
         dialog.Press(IDC_CALCULATE);
