@@ -62,4 +62,20 @@ TEST(Driver, EachFindsItsOwnWindow)
     EXPECT_EQ(pelorin.Close(), 1u);
 }
 
+// A window counts as painted once it shows more than one colour, and
+// settled: a window of one colour, such as one not painted yet, never does.
+TEST(Driver, PaintedMeansMoreThanOneColour)
+{
+    HWND blank = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", nullptr, WS_POPUP | WS_VISIBLE, 40, 40, 120, 80, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(blank, nullptr);
+    EXPECT_FALSE(driver::WaitUntilPainted(blank, 2000)); // nothing to wait for here: it stays blank
+    DestroyWindow(blank);
+
+    Pelorin standIn;
+    ASSERT_TRUE(standIn.Start(L"", StandInPath()));
+    EXPECT_TRUE(driver::WaitUntilPainted(standIn.Dialog()));
+    EXPECT_EQ(standIn.Close(), 3u);
+}
+
 } // namespace

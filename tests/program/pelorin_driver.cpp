@@ -17,17 +17,27 @@ const int kMessageText = 0xFFFF;  // a message box's text
 
 // The visible dialog box of the process (any process when 0) that `owner`
 // owns or, when owner is nullptr, Pelorin's main window, known by its caption.
+// The dialog's own tests make and end hidden windows of that caption all the
+// while: when the one a look went past is gone, the look starts again.
 HWND FindDialog(DWORD processId, HWND owner)
 {
     HWND window = nullptr;
-    while ((window = FindWindowExW(nullptr, window, L"#32770", owner ? nullptr : kCaption)) != nullptr) {
+    for (;;) {
+        HWND next = FindWindowExW(nullptr, window, L"#32770", owner ? nullptr : kCaption);
+        if (next == nullptr) {
+            if (window != nullptr && !IsWindow(window)) {
+                window = nullptr;
+                continue;
+            }
+            return nullptr;
+        }
+        window = next;
         DWORD windowProcessId = 0;
         GetWindowThreadProcessId(window, &windowProcessId);
         if ((processId == 0 || windowProcessId == processId) && IsWindowVisible(window) &&
             GetWindow(window, GW_OWNER) == owner)
             return window;
     }
-    return nullptr;
 }
 
 // Waits for the answer however long Pelorin takes: it answers nothing while
