@@ -90,7 +90,7 @@ inline Box ReadBox(HWND window)
     return box;
 }
 
-// Posted to the file-open dialog after its walk into a folder, this chooses the name.
+// Posted to the file-open dialog once it is up (and after its walk into a folder), this chooses the name.
 inline const UINT kChooseName = RegisterWindowMessageW(L"PelorinTestChooseName");
 
 inline void ChooseName(HWND box)
@@ -107,19 +107,19 @@ inline void Answer(const Box& box)
 {
     if (!box.openDialog) {
         PostMessageW(box.window, WM_COMMAND, IDOK, 0);
-    } else if (g_answers.folder.empty()) {
-        ChooseName(box.window);
-    } else {
+        return;
+    }
+    if (!g_answers.folder.empty()) {
         // OK on a folder's name goes into it, as the user walks through
         // folders; the dialog stays, and takes the name once that is done.
         SetDlgItemTextW(box.window, kFileNameCombo, g_answers.folder.c_str());
         PostMessageW(box.window, WM_COMMAND, IDOK, 0);
-        PostMessageW(box.window, kChooseName, 0, 0);
     }
+    PostMessageW(box.window, kChooseName, 0, 0);
 }
 
 // The file-open dialog's own loop takes the message to choose the name, in
-// its turn after the walk into the folder; the dialog itself never sees it.
+// its turn once the dialog is ready; the dialog itself never sees it.
 inline LRESULT CALLBACK WatchMessages(int code, WPARAM wParam, LPARAM lParam)
 {
     MSG* message = reinterpret_cast<MSG*>(lParam);
