@@ -55,9 +55,9 @@ struct Answers {
 inline HWND g_dialog = nullptr; // the dialog under test
 inline Answers g_answers;
 inline std::vector<Box> g_boxes; // each box that came up, in order
-// The texts of boxes that no step asked for, such as one that the file-open
-// dialog raises itself: each is cancelled, so that none waits for an answer
-// that never comes, and fails its test.
+// The texts of boxes that a box raised and no step asked for, such as an
+// error that the file-open dialog raises itself: each is cancelled, so that
+// none waits for an answer that never comes, and fails its test.
 inline std::vector<std::wstring> g_unexpected;
 
 inline BOOL CALLBACK ReadChild(HWND child, LPARAM lParam)
@@ -141,14 +141,19 @@ inline LRESULT CALLBACK WatchBoxes(int code, WPARAM wParam, LPARAM lParam)
         reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs->hwndParent == nullptr &&
         GetClassNameW(window, className, 8) > 0 && lstrcmpW(className, L"#32770") == 0)
         g_dialog = window;
-    if (code == HCBT_ACTIVATE && g_dialog != nullptr && GetWindow(window, GW_OWNER) == g_dialog &&
-        (g_boxes.empty() || g_boxes.back().window != window)) {
+    if (code != HCBT_ACTIVATE || g_dialog == nullptr)
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    HWND owner = GetWindow(window, GW_OWNER);
+    const auto seen = [](HWND box) {
+        return std::any_of(g_boxes.begin(), g_boxes.end(), [box](const Box& each) { return each.window == box; });
+    };
+    // A box may be activated more than once (a busy desktop moves the focus about): it is answered once.
+    if (owner == g_dialog && !seen(window)) {
         g_boxes.push_back(ReadBox(window));
         if (g_answers.whileUp)
             g_answers.whileUp();
         Answer(g_boxes.back());
-    } else if (code == HCBT_ACTIVATE && g_dialog != nullptr && window != g_dialog && GetWindow(window, GW_OWNER) &&
-               GetClassNameW(window, className, 8) > 0 && lstrcmpW(className, L"#32770") == 0) {
+    } else if (owner != nullptr && owner != g_dialog && seen(owner) && !seen(window)) {
         const Box box = ReadBox(window);
         g_unexpected.push_back(box.caption + L": " + box.text);
         PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
