@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Every test preset that runs this build under Wine runs each of the build's
 tests labelled "window" that is not slow: each preset is asked by its own
-name, as lanes.py runs it.
+name, as lanes.py runs it, and shown to be that preset by leaving out what
+its own filter leaves out.
 
 usage: preset_coverage_test.py BUILD-FOLDER
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -36,9 +38,17 @@ class Presets(unittest.TestCase):
         self.assertIn('program_tests', window)
         wine = [preset for preset in lanes.load_presets().values() if preset.build == build and preset.wine]
         self.assertTrue(wine, 'no Wine preset runs the build %s' % build)
+        with open(os.path.join(ROOT, 'CMakePresets.json')) as f:
+            excluded = {preset['name']: preset.get('filter', {}).get('exclude', {}).get('label')
+                        for preset in json.load(f)['testPresets']}
         for preset in wine:
             with self.subTest(preset.name):
-                self.assertEqual(window - set(listed('--preset', preset.name)), set())
+                runs = listed('--preset', preset.name)
+                self.assertEqual(window - set(runs), set())
+                if excluded.get(preset.name):
+                    left_out = re.compile(excluded[preset.name])
+                    self.assertEqual([name for name, labels in runs.items()
+                                      if any(left_out.search(label) for label in labels)], [])
 
 
 if __name__ == '__main__':
