@@ -13,7 +13,7 @@ import unittest
 from window_scripting import STAND_IN, WindowTestCase, wine_env
 from processes import desktop_is_up  # scripts/lib, which window_scripting puts on the path
 
-LATE = '4000'  # milliseconds: long after the start, so that only a wait sees them
+LATE = '2000'  # milliseconds: long after the start, so that only a wait sees them
 
 
 class Helpers(WindowTestCase):
