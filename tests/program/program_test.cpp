@@ -113,7 +113,9 @@ TEST_F(Program, WholeCommandLines)
         {copy + L" " + plain, L"", plain, plain},
         {Quoted(copy) + L" " + plain, L"", plain, plain},
         {program + L" " + kChineseName, folder_->WideFolder(), kChineseName, chinese},
+        {program + L" plain.txt", folder_->WideFolder(), L"plain.txt", plain},
         {program + plain, L"", plain, plain},
+        {program + Quoted(plain), L"", plain, plain},
         {program + L"\t\x01\x1F \t" + plain, L"", plain, plain},
         {program + L" \t", L"", L"", L""},
     };
