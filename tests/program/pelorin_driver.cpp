@@ -279,17 +279,6 @@ bool Pelorin::ChooseInOpenDialog(const std::wstring& name, const std::wstring& f
     return Dismiss(open, IDOK);
 }
 
-std::wstring Pelorin::AnswerMessageBox() const
-{
-    HWND box = WaitForOwnedDialog();
-    if (box == nullptr)
-        return L"no message box";
-    std::wstring text = MessageText(box);
-    if (!Dismiss(box, IDOK))
-        return L"message box stays open";
-    return text;
-}
-
 HWND Pelorin::FocusedWindow() const
 {
     GUITHREADINFO info = {};

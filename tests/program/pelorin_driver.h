@@ -80,8 +80,6 @@ public:
     // after going into `folder` in it if one is given; an empty name cancels.
     // False if the dialog never came or went.
     bool ChooseInOpenDialog(const std::wstring& name, const std::wstring& folder = L"") const;
-    // Waits for a message box, presses its OK button and returns its text.
-    std::wstring AnswerMessageBox() const;
     HWND FocusedWindow() const;
 
     // The exit code once the process has ended, STILL_ACTIVE if it has not.
@@ -89,7 +87,6 @@ public:
     // Closes the window with its close box; the exit code once it has ended
     // within `milliseconds`.
     DWORD Close(DWORD milliseconds = kPatience) const;
-    HANDLE Process() const { return process_; }
 
 private:
     bool WaitForMainWindow(DWORD patience);

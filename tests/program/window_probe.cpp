@@ -4,15 +4,12 @@
 //   --type NAME        write NAME into the file-name field and press Calculate, then print
 //   --wait NAME        wait until the file-name field shows NAME (in any case) and the
 //                      value field a value, however long the digest takes, then print
-//   --calculate        press Calculate, then print
 //   --browse NAME      choose NAME in the file-open dialog, then print
 //   --compare REF      write REF into the reference field, press Compare, print the message and dismiss it
-//   --compare-held REF the same, but the message stays up until standard input ends
-//   --browse-held      open the file-open dialog, print "open", cancel it when standard input ends
 //   --labels           print the window's caption and the Calculate button's text
 //   --close            close the window as its close box does
-//   --hold NAME        open NAME shared with nobody, print "held", keep it open until standard input ends
-//   --hold-writing NAME the same, but open for writing and shared with all, as a download runs
+//   --hold-writing NAME open NAME for writing, shared with all, as a download runs, print "held",
+//                      and keep it open until standard input ends
 //   --hold-reading NAME the same, but open for reading and shared for reading only
 //   --try-writing NAME print "ready", and once a line comes on standard input, try to open NAME
 //                      for writing (sharing all) and print "opened", "sharing violation" or the
@@ -99,15 +96,13 @@ int Act(const driver::Pelorin& pelorin, const std::wstring& action, const std::w
         PrintLine(driver::Utf8(pelorin.Text(IDC_CALCULATE)));
         return 0;
     }
-    if (action == L"--compare" || action == L"--compare-held") {
+    if (action == L"--compare") {
         pelorin.SetText(IDC_REFERENCE, argument);
         pelorin.PostClick(IDC_COMPARE);
         HWND box = pelorin.WaitForOwnedDialog();
         if (box == nullptr)
             return 1;
         PrintLine(driver::Utf8(driver::MessageText(box)));
-        if (action == L"--compare-held")
-            WaitForEndOfInput();
         return pelorin.Dismiss(box, IDOK) ? 0 : 1;
     }
     bool done = true;
@@ -116,18 +111,8 @@ int Act(const driver::Pelorin& pelorin, const std::wstring& action, const std::w
         pelorin.Click(IDC_CALCULATE);
     } else if (action == L"--wait") {
         done = !pelorin.AwaitValue(argument, INFINITE).empty();
-    } else if (action == L"--calculate") {
-        pelorin.Click(IDC_CALCULATE);
     } else if (action == L"--browse") {
         done = pelorin.ChooseInOpenDialog(argument);
-    } else if (action == L"--browse-held") {
-        pelorin.PostClick(IDC_BROWSE);
-        HWND open = pelorin.WaitForOwnedDialog();
-        if (open == nullptr)
-            return 1;
-        PrintLine("open");
-        WaitForEndOfInput();
-        done = pelorin.Dismiss(open, IDCANCEL);
     }
     for (int id : {IDC_FILE_NAME, IDC_MD5_VALUE, IDC_REFERENCE})
         PrintLine(driver::Utf8(pelorin.Text(id)));
@@ -142,8 +127,6 @@ int main()
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     const std::wstring action = argc > 1 ? argv[1] : L"";
     const wchar_t* argument = argc > 2 ? argv[2] : L"";
-    if (action == L"--hold")
-        return Hold(argument, GENERIC_READ, 0);
     if (action == L"--hold-writing")
         return Hold(argument, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (action == L"--hold-reading")
