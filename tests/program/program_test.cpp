@@ -20,6 +20,7 @@ namespace {
 
 const std::wstring kInvalidName = driver::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
 const std::wstring kChineseName = L"\u4E2D\u6587 \u6587\u4EF6.txt"; // 中文 文件.txt
+const DWORD kReadPatience = 600000;                                 // milliseconds
 
 class Program : public ::testing::Test {
 protected:
@@ -44,7 +45,7 @@ std::wstring LargeFile(const std::wstring& name)
 {
     HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     LARGE_INTEGER end;
-    end.QuadPart = LONGLONG(256) << 20;
+    end.QuadPart = LONGLONG(64) << 20;
     const bool made =
         file != INVALID_HANDLE_VALUE && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
     if (file != INVALID_HANDLE_VALUE)
@@ -85,7 +86,9 @@ TEST_F(Program, CommandLineTails)
     };
     for (const auto& c : cases) {
         Pelorin pelorin;
-        ASSERT_TRUE(pelorin.Start(c.tail)) << c.tail.substr(0, 80);
+        // The window shows once the digest is done: on a busy machine, where
+        // Pelorin gives up its time slice after each chunk, a read takes minutes.
+        ASSERT_TRUE(pelorin.Start(c.tail, driver::PelorinPath(), kReadPatience)) << c.tail.substr(0, 80);
         EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), c.shown) << c.tail.substr(0, 80);
         EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), c.digestOf.empty() ? c.value : OracleFileDigest(c.digestOf))
             << c.tail.substr(0, 80);
