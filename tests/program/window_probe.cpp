@@ -142,7 +142,9 @@ int main()
         return 0;
     }
     driver::Pelorin pelorin;
-    if (!pelorin.Attach()) {
+    // Started with a file, the window shows once the digest is done: waiting
+    // for it, the probe waits as long as the read takes (its caller's patience).
+    if (!pelorin.Attach(action == L"--wait" ? INFINITE : driver::kPatience)) {
         (void)std::fprintf(stderr, "no Pelorin window\n");
         return 1;
     }
