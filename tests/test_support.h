@@ -51,6 +51,12 @@ inline std::string EngineDigest(const std::vector<std::uint8_t>& message)
 }
 
 #if defined(_WIN32)
+// One of the program's own texts (checksum.h), as the window shows it.
+inline std::wstring Shown(const char16_t* text)
+{
+    return reinterpret_cast<const wchar_t*>(text);
+}
+
 inline std::wstring Quoted(const std::wstring& text)
 {
     return L"\"" + text + L"\"";

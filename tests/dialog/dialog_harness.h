@@ -30,11 +30,6 @@ const int kFileNameCombo = 0x47C; // the file-open dialog's file-name box
 const int kMessageText = 0xFFFF;  // a message box's text
 const INT_PTR kStillRunning = 99; // RunModal's answer when the steps left the dialog running
 
-inline std::wstring Shown(const char16_t* text)
-{
-    return reinterpret_cast<const wchar_t*>(text);
-}
-
 // A box that came up over the dialog, as it showed.
 struct Box {
     HWND window;

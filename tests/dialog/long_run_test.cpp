@@ -94,7 +94,8 @@ TEST(SlowLongRun, AThousandDigestsComparisonsAndDropsInOneWindow)
             ++wrong;
         dialog.Paste(IDC_REFERENCE, round % 2 ? digests[which] : digests[(which + 1) % names.size()]);
         const bool match = round % 2 || digests[which] == digests[(which + 1) % names.size()];
-        if (dialog.Compare().text != harness::Shown(match ? PELORIN_UTF16_VALUES_MATCH : PELORIN_UTF16_VALUES_DIFFER))
+        if (dialog.Compare().text !=
+            test_support::Shown(match ? PELORIN_UTF16_VALUES_MATCH : PELORIN_UTF16_VALUES_DIFFER))
             ++wrong;
         EXPECT_TRUE(dialog.Drop({names[which]}));
         if (dialog.Text(IDC_MD5_VALUE) != digests[which])

@@ -19,7 +19,7 @@ using test_support::OracleFileDigest;
 
 namespace {
 
-const std::wstring kInvalidName = harness::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
+const std::wstring kInvalidName = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
 
 class Names : public ::testing::Test {
 protected:

@@ -14,7 +14,7 @@ using test_support::OracleFileDigest;
 
 namespace {
 
-const std::wstring kInvalidName = harness::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
+const std::wstring kInvalidName = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
 
 class Window : public ::testing::Test {
 protected:

@@ -25,12 +25,6 @@ std::wstring OwnFolder();
 // Full path of Pelorin.exe, which the build puts one folder above the tests.
 std::wstring PelorinPath();
 
-// One of the program's own texts (checksum.h), as the window shows it.
-inline std::wstring Shown(const char16_t* text)
-{
-    return reinterpret_cast<const wchar_t*>(text);
-}
-
 std::string Utf8(const std::wstring& text);
 
 // Pelorin's main window, running in any process, once it shows; nullptr if none does.

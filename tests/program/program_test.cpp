@@ -18,7 +18,7 @@ using test_support::Quoted;
 
 namespace {
 
-const std::wstring kInvalidName = driver::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
+const std::wstring kInvalidName = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
 const std::wstring kChineseName = L"\u4E2D\u6587 \u6587\u4EF6.txt"; // 中文 文件.txt
 const DWORD kReadPatience = 600000;                                 // milliseconds
 
