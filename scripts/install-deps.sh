@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ git clang libclang-rt-14-dev valgrind strace
-    googletest libssl-dev libbenchmark-dev
+    googletest libgtest-dev libssl-dev libbenchmark-dev
     clang-tidy clang-format cppcheck shellcheck pyflakes3
     mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine64

@@ -18,8 +18,6 @@ using test_support::EngineDigest;
 
 namespace {
 
-const std::string kInvalidName = PELORIN_TEXT_INVALID_FILE_NAME;
-
 class WideNames : public ::testing::Test {
 protected:
     WideNames() : folder_("wide")
@@ -84,10 +82,10 @@ TEST_F(WideNames, NamesOutsideCodePage936AndInsideIt)
 TEST_F(WideNames, MissingNameIsInvalidEvenWhenItsLookAlikeExists)
 {
     File(L"x-y.txt", "the look-alike");
-    EXPECT_EQ(DigestText(stem_ + L"x\u00ADy.txt"), kInvalidName);
-    EXPECT_EQ(DigestText(stem_ + L"\U0001F3B5-missing.txt"), kInvalidName);
-    EXPECT_EQ(DigestText(L""), kInvalidName);
-    EXPECT_EQ(DigestText(stem_), kInvalidName) << "a folder";
+    EXPECT_EQ(DigestText(stem_ + L"x\u00ADy.txt"), PELORIN_TEXT_INVALID_FILE_NAME);
+    EXPECT_EQ(DigestText(stem_ + L"\U0001F3B5-missing.txt"), PELORIN_TEXT_INVALID_FILE_NAME);
+    EXPECT_EQ(DigestText(L""), PELORIN_TEXT_INVALID_FILE_NAME);
+    EXPECT_EQ(DigestText(stem_), PELORIN_TEXT_INVALID_FILE_NAME) << "a folder";
 }
 
 TEST_F(WideNames, LongNamesAreRefusedWhole)
@@ -97,11 +95,11 @@ TEST_F(WideNames, LongNamesAreRefusedWhole)
     ASSERT_EQ(longest.size(), 259u);
     EXPECT_EQ(DigestText(longest), EngineDigest(Bytes("longest")));
     const std::wstring tooLong = File(L"\u00E4" + std::wstring(260 - stem_.size() - 1, L'l'), "too long");
-    EXPECT_EQ(DigestText(tooLong), kInvalidName);
+    EXPECT_EQ(DigestText(tooLong), PELORIN_TEXT_INVALID_FILE_NAME);
     // A name code page 936 holds keeps its limit of 259 bytes.
     const std::wstring chinese = File(std::wstring((260 - stem_.size()) / 2 + 1, L'\u4E2D'), "chinese");
     ASSERT_LT(chinese.size(), 260u);
-    EXPECT_EQ(DigestText(chinese), kInvalidName);
+    EXPECT_EQ(DigestText(chinese), PELORIN_TEXT_INVALID_FILE_NAME);
 }
 
 } // namespace

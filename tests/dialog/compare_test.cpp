@@ -9,13 +9,13 @@
 
 using harness::Box;
 using harness::Dialog;
+using harness::kDiffer;
+using harness::kInvalidName;
+using harness::kMatch;
+using harness::kReadFailed;
 
 namespace {
 
-const std::wstring kMatch = test_support::Shown(PELORIN_UTF16_VALUES_MATCH);
-const std::wstring kDiffer = test_support::Shown(PELORIN_UTF16_VALUES_DIFFER);
-const std::wstring kInvalidName = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
-const std::wstring kReadFailed = test_support::Shown(PELORIN_UTF16_READ_FAILED);
 const std::wstring kAbcDigest = L"900150983cd24fb0d6963f7d28e17f72";
 
 // The box for an outcome: its text, no caption, the OK button alone, and the

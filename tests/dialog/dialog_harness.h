@@ -11,6 +11,7 @@
 #include "checksum/checksum.h"
 #include "dialog/main_dialog.h"
 #include "resources/resource.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -29,6 +30,12 @@ namespace harness {
 const int kFileNameCombo = 0x47C; // the file-open dialog's file-name box
 const int kMessageText = 0xFFFF;  // a message box's text
 const INT_PTR kStillRunning = 99; // RunModal's answer when the steps left the dialog running
+
+// The program's texts as the dialog shows them.
+inline const std::wstring kMatch = test_support::Shown(PELORIN_UTF16_VALUES_MATCH);
+inline const std::wstring kDiffer = test_support::Shown(PELORIN_UTF16_VALUES_DIFFER);
+inline const std::wstring kInvalidName = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
+inline const std::wstring kReadFailed = test_support::Shown(PELORIN_UTF16_READ_FAILED);
 
 // A box that came up over the dialog, as it showed.
 struct Box {

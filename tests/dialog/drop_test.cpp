@@ -9,12 +9,11 @@
 #include <vector>
 
 using harness::Dialog;
+using harness::kInvalidName;
 using test_support::Bytes;
 using test_support::OracleFileDigest;
 
 namespace {
-
-const std::wstring kInvalidName = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
 
 class Drop : public ::testing::Test {
 protected:
@@ -82,7 +81,7 @@ TEST_F(Drop, ADropWhileABoxIsUpChangesNothing)
         EXPECT_EQ(dialog.Text(IDC_FILE_NAME), compared);
         EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), digest);
     };
-    EXPECT_EQ(dialog.Compare().text, test_support::Shown(PELORIN_UTF16_VALUES_MATCH));
+    EXPECT_EQ(dialog.Compare().text, harness::kMatch);
     EXPECT_TRUE(freed) << "behind the message box";
     freed = false;
     dialog.Press(IDC_BROWSE); // cancelled

@@ -10,13 +10,13 @@
 #include <vector>
 
 using harness::Dialog;
+using harness::kInvalidName;
+using harness::kReadFailed;
 using test_support::Bytes;
 using test_support::OracleFileDigest;
 
 namespace {
 
-const std::wstring kInvalidName = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
-const std::wstring kReadFailed = test_support::Shown(PELORIN_UTF16_READ_FAILED);
 const std::wstring kDigestOfName = L"<digest of the named file>";
 
 struct Case {

@@ -15,11 +15,10 @@
 #include <vector>
 
 using harness::Dialog;
+using harness::kInvalidName;
 using test_support::OracleFileDigest;
 
 namespace {
-
-const std::wstring kInvalidName = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
 
 class Names : public ::testing::Test {
 protected:

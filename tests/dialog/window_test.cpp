@@ -8,13 +8,12 @@
 
 using harness::Controls;
 using harness::Dialog;
+using harness::kInvalidName;
 using harness::RunModal;
 using test_support::Bytes;
 using test_support::OracleFileDigest;
 
 namespace {
-
-const std::wstring kInvalidName = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
 
 class Window : public ::testing::Test {
 protected:

@@ -16,11 +16,11 @@
 #include <vector>
 
 using harness::Dialog;
+using harness::kInvalidName;
 using test_support::OracleFileDigest;
 
 namespace {
 
-const std::wstring kInvalidName = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
 const std::wstring kSystem32 = L"C:\\Windows\\System32\\";
 const std::wstring kSysWow64 = L"C:\\Windows\\SysWOW64\\";
 const std::wstring kSysnative = L"C:\\Windows\\Sysnative\\";

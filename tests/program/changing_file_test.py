@@ -9,30 +9,25 @@ Pelorin out; another reader does not.
 Pelorin opens a name that code page 936 writes exactly by that form, and any
 other by its UTF-16 form: the share modes are checked on both roads.
 
-Each change comes once Pelorin has the file open, which the test sees from
-Linux without touching the file, and while its window does not show yet, which
-it does once the digest is done.
+Each change comes once Pelorin is into the read, which the test sees from
+Linux without touching the file, and while Pelorin is held still there
+(SIGSTOP), so that it comes mid-read however busy the machine; its window
+does not show yet then, which it does once the digest is done.
 
 Run by CTest, which names the programs under test (needs DISPLAY).
 """
 import hashlib
 import os
+import signal
 import tempfile
 import unittest
 
 from window_scripting import INVALID_NAME, READ_FAILED, Holder, WindowTestCase, windows_path
 
-SIZE = 4 << 30  # sparse: no disk space, and many seconds of reading
+SIZE = 1 << 30  # sparse: no disk space, and seconds of reading past the point where Pelorin is held
+SIZE_DIGEST = 'cd573cfaace07e7949bc0c46028904ff'  # of SIZE zero bytes (hashlib)
 IN_CODE_PAGE = 'download.iso'
 OUTSIDE_CODE_PAGE = 'crâne 한국 \U0001f3b5.iso'  # no code page 936 form
-
-
-def zeros_digest(size):
-    digest = hashlib.md5()
-    block = bytes(16 << 20)
-    for _ in range(size // len(block)):
-        digest.update(block)
-    return digest.hexdigest()
 
 
 def try_writing(name, meanwhile=lambda: None):
@@ -62,11 +57,25 @@ class ChangingFile(WindowTestCase):
         return path, windows_path(path)
 
     def start_reading(self, path, name):
+        """Starts Pelorin on the file and holds it still once it is into the read."""
         self.start(name)
         failure = self.window.wait_until_reading(path)
         self.assertIsNone(failure, failure)
-        self.assertTrue(self.window.wait_until_read(path, 1 << 20), 'Pelorin never read on')
-        self.assertFalse(self.window.shows(), 'the read ended before the change: the test needs a larger file')
+        self.readers = self.window.wait_until_read(path, 1 << 20)
+        for pid in self.readers:
+            os.kill(pid, signal.SIGSTOP)
+        self.addCleanup(self.go_on)
+        self.assertTrue(self.readers, 'Pelorin never read on')
+        self.assertFalse(self.window.shows(), 'the read ended before Pelorin was held: the test needs a larger file')
+
+    def go_on(self):
+        """Lets the held Pelorin read on."""
+        for pid in self.readers:
+            try:
+                os.kill(pid, signal.SIGCONT)
+            except ProcessLookupError:
+                pass  # ended, as a failed case's window is
+        self.readers = set()
 
     def assert_shows_at_the_end(self, name, value):
         self.assertEqual(self.window.wait_for_fields(name), (name, value))
@@ -83,6 +92,7 @@ class ChangingFile(WindowTestCase):
         path, name = self.file(IN_CODE_PAGE)
         self.start_reading(path, name)
         os.truncate(path, 1 << 20)
+        self.go_on()
         self.assert_read_failed_and_let_go(name)
 
     def test_grown_while_read(self):
@@ -90,6 +100,7 @@ class ChangingFile(WindowTestCase):
         self.start_reading(path, name)
         with open(path, 'ab') as f:
             f.write(b'appended')
+        self.go_on()
         self.assert_read_failed_and_let_go(name)
 
     def test_no_windows_program_can_write_it_while_read(self):
@@ -98,7 +109,8 @@ class ChangingFile(WindowTestCase):
                 path, name = self.file(file_name)
                 # 'no': the window does not show yet, so the read was still going on.
                 self.assertEqual(try_writing(name, lambda: self.start_reading(path, name)), ('sharing violation', 'no'))
-                self.assert_shows_at_the_end(name, zeros_digest(SIZE))
+                self.go_on()
+                self.assert_shows_at_the_end(name, SIZE_DIGEST)
 
     def test_another_programs_writer_keeps_it_out_and_a_reader_does_not(self):
         self.start()

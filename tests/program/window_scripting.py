@@ -163,20 +163,21 @@ class Window:
 
     def wait_until_read(self, path, amount, patience=60):
         """Waits until the processes that have the Linux file open have read
-        `amount` bytes more than when asked: Pelorin is into the read. Whether
-        it got there."""
+        `amount` bytes more than when asked: Pelorin is into the read. Those
+        that read it, none if they never got there."""
         deadline = time.time() + patience
         first = {}  # what each reader had read when first seen with the file open
         while time.time() < deadline and self.process.poll() is None:
-            read = 0
+            read, readers = 0, set()
             for pid in holders(path):
                 now = bytes_read(pid)
-                if now is not None:
-                    read += now - first.setdefault(pid, now)
+                if now is not None and now > first.setdefault(pid, now):
+                    read += now - first[pid]
+                    readers.add(pid)
             if read >= amount:
-                return True
+                return readers
             time.sleep(0.05)
-        return False
+        return set()
 
     def close(self):
         """Closes the window with its close box; the exit code."""
