@@ -162,14 +162,14 @@ class Window:
         return None
 
     def wait_until_read(self, path, amount, patience=60):
-        """Waits until the processes that have the Linux file open have read
-        `amount` bytes more than when asked: Pelorin is into the read. Those
-        that read it, none if they never got there."""
+        """Waits until the processes of this start that have the Linux file
+        open have read `amount` bytes more than when asked: Pelorin is into the
+        read. Those that read it, none if they never got there."""
         deadline = time.time() + patience
         first = {}  # what each reader had read when first seen with the file open
         while time.time() < deadline and self.process.poll() is None:
             read, readers = 0, set()
-            for pid in holders(path):
+            for pid in filter(self.started, holders(path)):  # not the Wine server, which holds it too
                 now = bytes_read(pid)
                 if now is not None and now > first.setdefault(pid, now):
                     read += now - first[pid]
@@ -178,6 +178,13 @@ class Window:
                 return readers
             time.sleep(0.05)
         return set()
+
+    def started(self, pid):
+        """Whether the process is of this start (its process group)."""
+        try:
+            return os.getpgid(pid) == self.process.pid
+        except ProcessLookupError:
+            return False
 
     def close(self):
         """Closes the window with its close box; the exit code."""
