@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <dlgs.h> // cmb13: the file-open dialog's file-name box
 #include <shlobj.h>
 
 #include <algorithm>
@@ -27,7 +28,6 @@
 
 namespace harness {
 
-const int kFileNameCombo = 0x47C; // the file-open dialog's file-name box
 const int kMessageText = 0xFFFF;  // a message box's text
 const INT_PTR kStillRunning = 99; // RunModal's answer when the steps left the dialog running
 
@@ -79,7 +79,7 @@ inline BOOL CALLBACK ReadChild(HWND child, LPARAM lParam)
 
 inline Box ReadBox(HWND window)
 {
-    Box box = {window, GetDlgItem(window, kFileNameCombo) != nullptr, L"", L"", nullptr, {}};
+    Box box = {window, GetDlgItem(window, cmb13) != nullptr, L"", L"", nullptr, {}};
     std::vector<wchar_t> text(1024);
     GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
     box.caption = text.data();
@@ -101,7 +101,7 @@ inline void ChooseName(HWND box)
         PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
         return;
     }
-    SetDlgItemTextW(box, kFileNameCombo, g_answers.name.c_str());
+    SetDlgItemTextW(box, cmb13, g_answers.name.c_str());
     PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
@@ -114,7 +114,7 @@ inline void Answer(const Box& box)
     if (!g_answers.folder.empty()) {
         // OK on a folder's name goes into it, as the user walks through
         // folders; the dialog stays, and takes the name once that is done.
-        SetDlgItemTextW(box.window, kFileNameCombo, g_answers.folder.c_str());
+        SetDlgItemTextW(box.window, cmb13, g_answers.folder.c_str());
         PostMessageW(box.window, WM_COMMAND, IDOK, 0);
     }
     PostMessageW(box.window, kChooseName, 0, 0);

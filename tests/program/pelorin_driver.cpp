@@ -2,6 +2,8 @@
 
 #include "resources/resource.h"
 
+#include <dlgs.h> // cmb13: the file-open dialog's file-name box
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,8 +14,7 @@ namespace driver {
 
 namespace {
 
-const int kFileNameCombo = 0x47C; // the file-open dialog's file-name box
-const int kMessageText = 0xFFFF;  // a message box's text
+const int kMessageText = 0xFFFF; // a message box's text
 
 // The visible dialog box of the process (any process when 0) that `owner`
 // owns or, when owner is nullptr, Pelorin's main window, known by its caption.
@@ -267,7 +268,7 @@ bool Pelorin::ChooseInOpenDialog(const std::wstring& name, const std::wstring& f
     HWND open = WaitForOwnedDialog();
     if (open == nullptr)
         return false;
-    HWND fileName = GetDlgItem(open, kFileNameCombo);
+    HWND fileName = GetDlgItem(open, cmb13);
     if (!folder.empty()) {
         // OK on a folder's name goes into it; the dialog stays.
         Send(fileName, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
