@@ -82,8 +82,8 @@ bool ReadFileState(std::FILE* stream, FileState* state)
 
 // A file that was cut, grew or was rewritten while it was read gave bytes it
 // never held as a whole. The open's share mode keeps Windows programs from
-// writing it; this catches the writers that share modes do not stop: another
-// machine on a network share, and Linux processes under Wine.
+// writing it; this catches the writers that share modes do not stop: a
+// machine writing through an NFS mount, and Linux processes under Wine.
 bool StayedTheSame(std::FILE* stream, const FileState& before)
 {
     FileState after;

@@ -12,7 +12,7 @@ packages=(
     wine wine64
     locales
     xvfb xauth x11-apps imagemagick fonts-wqy-zenhei fonts-wine
-    python3 python3-xlib python3-pefile python3-fusepy fuse3
+    python3 python3-xlib python3-pefile python3-fusepy fuse3 unzip
 )
 
 [ "$PELORIN_HOST_32BIT" = no ] || packages+=(wine32:i386)

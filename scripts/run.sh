@@ -23,14 +23,9 @@ fail() {
 }
 
 "$root/scripts/install-deps.sh" || fail "installing what Pelorin needs failed"
-log=$root/build/run-$preset.log
 mkdir -p "$root/build"
-# Configured once; the build configures again whenever a CMake file changes.
-if ! { [ -f "$build/build.ninja" ] || (cd "$root" && cmake --preset $preset); } >"$log" 2>&1 ||
-    ! (cd "$root" && cmake --build --preset $preset --target Pelorin pelorin_window_probe) >>"$log" 2>&1; then
-    cat "$log" >&2
-    fail "building the $preset preset failed (its output is above)"
-fi
+. "$root/scripts/lib/build-preset.sh"
+build_preset $preset "$root/build/run-$preset.log" Pelorin pelorin_window_probe
 if [ "$bits" = 64 ]; then
     echo "running the 64-bit $exe: $PELORIN_NO_32BIT_WHY"
 else

@@ -13,8 +13,9 @@ Everything about the presets comes from CMakePresets.json: which there are,
 which build each runs, and, in its environment, the Wine prefix of a Wine
 preset (PELORIN_WINEARCH, and PELORIN_WINEPREFIX where it is not that
 architecture's default one). Its "vendor" entry "pelorin/lanes" says whether it
-runs 32-bit code ("runs32BitCode") and which preset runs in its place on a host
-that runs none ("inPlaceWithout32BitCode"); a preset named there runs only so.
+runs 32-bit code ("runs32BitCode"), which preset runs in its place on a host
+that runs none ("inPlaceWithout32BitCode"; a preset named there runs only so),
+and which other builds its tests read ("readsBuilds"), built before they run.
 
 usage: lanes.py [PRESET...]   (every one when none is named; scripts/test.sh
 installs what is missing first)
@@ -39,7 +40,8 @@ NATIVE_NICENESS = 10
 # environment, its Wine prefix as (architecture, folder or None for the default
 # one) or None for a native preset, how many of its tests it runs at once if it
 # says (else one a core), and its lane settings.
-Preset = collections.namedtuple('Preset', 'name build environment wine jobs runs_32_bit in_place_without_32_bit')
+Preset = collections.namedtuple('Preset', 'name build environment wine jobs runs_32_bit in_place_without_32_bit '
+                                           'reads_builds')
 Tally = collections.namedtuple('Tally', 'passed failed skipped')
 
 
@@ -76,7 +78,7 @@ def load_presets(path=os.path.join(ROOT, 'CMakePresets.json')):
             wine = (environment['PELORIN_WINEARCH'], environment.get('PELORIN_WINEPREFIX'))
         lanes = preset.get('vendor', {}).get(VENDOR, {})
         presets[name] = Preset(name, builds[configure], environment, wine, jobs, lanes.get('runs32BitCode', False),
-                               lanes.get('inPlaceWithout32BitCode'))
+                               lanes.get('inPlaceWithout32BitCode'), lanes.get('readsBuilds', []))
     return presets
 
 
@@ -239,7 +241,8 @@ class Run:
     def test(self, preset, niceness, out):
         """Runs one preset's tests into the lane's log: (Tally, ok)."""
         none = Tally(0, 0, 0)
-        if not self.build(preset.build, niceness) or (preset.wine and not self.prefix(preset).result()):
+        if not all([self.build(build, niceness) for build in [preset.build, *preset.reads_builds]]) or \
+                (preset.wine and not self.prefix(preset).result()):
             return none, False
         junit = os.path.join(LOGS, preset.name + '.xml')
         if os.path.exists(junit):

@@ -223,9 +223,21 @@ void Pelorin::PostClick(int id) const
     PostMessageW(Control(id), BM_CLICK, 0, 0);
 }
 
+// The dialog gives a control the focus only after the window shows, and a key
+// posted to no window would go to this driver's own queue: it waits for the
+// focus, or for the window's end, after which no key can reach it.
 void Pelorin::PostKey(WORD key) const
 {
-    PostMessageW(FocusedWindow(), WM_KEYDOWN, key, 0);
+    for (;;) {
+        HWND focus = FocusedWindow();
+        if (focus != nullptr && IsChild(dialog_, focus)) {
+            PostMessageW(focus, WM_KEYDOWN, key, 0);
+            return;
+        }
+        if (!IsWindow(dialog_))
+            return;
+        Sleep(20);
+    }
 }
 
 void Pelorin::PressCloseBox() const

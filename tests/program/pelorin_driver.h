@@ -61,7 +61,8 @@ public:
     void Click(int id) const;
     // Presses a button, as its own modal loop takes a click, and returns at once.
     void PostClick(int id) const;
-    // A key pressed in the focused control, as the modal loop takes it from the keyboard.
+    // A key pressed in the focused control, as the modal loop takes it from the
+    // keyboard, once the dialog has given a control the focus.
     void PostKey(WORD key) const;
     void PressCloseBox() const;
 

@@ -46,18 +46,25 @@ def pelorin_processes(exe):
 class RunScript(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.work = tempfile.TemporaryDirectory(prefix='pelorin-run-script-')
+        # In the build's folder, where the prefix made from the first one can share its files.
+        cls.work = tempfile.TemporaryDirectory(prefix='pelorin-run-script-', dir=os.path.join(ROOT, 'build'))
         cls.loader = os.path.join(cls.work.name, 'wine64')
         with open(cls.loader, 'w') as f:
             f.write(STAND_IN)
         os.chmod(cls.loader, stat.S_IRWXU)
+        # A Wine prefix of its own, and so a Wine server and a desktop of its own:
+        # with the 64-bit prefix of the tests beside it, Pelorin's window would
+        # open on the desktop another test left up on another display.
+        cls.prefix = os.path.join(cls.work.name, 'wineprefix64')
 
     @classmethod
     def tearDownClass(cls):
+        subprocess.run(['wineserver', '-k'], env=dict(os.environ, WINEPREFIX=cls.prefix), stderr=subprocess.DEVNULL)
         cls.work.cleanup()
 
     def run_script(self, **settings):
-        env = dict(os.environ, PELORIN_NO_32BIT='1', PELORIN_WINE=self.loader, **settings)
+        env = dict(os.environ, PELORIN_NO_32BIT='1', PELORIN_WINE=self.loader, PELORIN_WINEPREFIX=self.prefix,
+                   **settings)
         # It makes a virtual display and a prefix of its own choosing, as for a user.
         for name in ('DISPLAY', 'PELORIN_WINEARCH', 'PELORIN_HOST_32BIT', 'PELORIN_NO_32BIT_WHY'):
             env.pop(name, None)

@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""The archive users download, made by scripts/release.sh and read as a user
+reads it, with unzip and not with the code that wrote it: every entry there
+and nothing else, each Pelorin.exe the build's and checked by the digests it
+carries, the page one that Notepad opens right and that holds every text the
+program shows, the same bytes made anywhere, and the unpacked program working
+from a folder whose name has Chinese characters and spaces.
+"""
+import codecs
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+sys.path.insert(0, os.path.join(ROOT, 'tests', 'program'))
+from window_scripting import WindowTestCase, windows_path  # noqa: E402
+
+ENTRIES = ['README.txt', 'Pelorin.exe', 'MD5SUMS.txt', 'SHA256SUMS.txt', 'x64/Pelorin.exe']
+BUILDS = {'Pelorin.exe': 'windows', 'x64/Pelorin.exe': 'windows64'}
+
+
+def read(path):
+    with open(path, 'rb') as f:
+        return f.read()
+
+
+def run(*command, **kwargs):
+    return subprocess.run(command, capture_output=True, text=True, **kwargs)
+
+
+def program_texts():
+    """Every text the window and its boxes show, from where the program's sources
+    write them: the dialog template's caption and controls (an access key's & is
+    not shown) and the outcomes' UTF-16 texts."""
+    with open(os.path.join(ROOT, 'resources', 'pelorin.rc'), encoding='utf-8') as f:
+        template = re.findall(r'^\s*(?:CAPTION|CONTROL) "([^"]+)"', f.read(), re.M)
+    with open(os.path.join(ROOT, 'checksum', 'checksum.h'), encoding='utf-8') as f:
+        outcomes = re.findall(r'#define PELORIN_UTF16_\w+ u"([^"]*)"', f.read())
+    return [text.replace('&', '') for text in template] + [codecs.decode(text, 'unicode_escape')
+                                                           for text in outcomes]
+
+
+def host_runs_32_bit():
+    told = run('bash', os.path.join(ROOT, 'scripts', 'lib', 'host.sh'), check=True).stdout
+    return 'PELORIN_HOST_32BIT=yes' in told.splitlines()
+
+
+class Archive(WindowTestCase):
+    @classmethod
+    def setUpClass(cls):
+        made = run(os.path.join(ROOT, 'scripts', 'release.sh'), stdin=subprocess.DEVNULL)
+        if made.returncode != 0:
+            raise RuntimeError('release.sh failed (%d): %s' % (made.returncode, made.stderr))
+        cls.archive = made.stdout.splitlines()[-1]
+        cls.work = tempfile.TemporaryDirectory(prefix='pelorin-release-')
+        cls.unpacked = os.path.join(cls.work.name, '下载的 文件 Pelorin')
+        unpacked = run('unzip', '-q', cls.archive, '-d', cls.unpacked)
+        if unpacked.returncode != 0:
+            raise RuntimeError('unzip failed (%d): %s' % (unpacked.returncode, unpacked.stderr))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def test_its_name_and_entries_and_nothing_else(self):
+        with open(os.path.join(ROOT, 'CMakeLists.txt')) as f:
+            version = re.search(r'project\(Pelorin VERSION ([0-9.]+)', f.read()).group(1)
+        self.assertEqual(self.archive, os.path.join(ROOT, 'build', 'release', 'Pelorin-%s.zip' % version))
+        self.assertEqual(run('unzip', '-Z1', self.archive).stdout.splitlines(), ENTRIES)
+        tested = run('unzip', '-t', self.archive)
+        self.assertEqual(tested.returncode, 0, tested.stdout)
+        checked = run('sha256sum', '-c', os.path.basename(self.archive) + '.sha256', cwd=os.path.dirname(self.archive))
+        self.assertEqual((checked.returncode, checked.stdout), (0, os.path.basename(self.archive) + ': OK\n'))
+
+    def test_each_program_is_the_builds_and_its_digests_check(self):
+        for entry, build in BUILDS.items():
+            with self.subTest(entry=entry):
+                self.assertEqual(read(os.path.join(self.unpacked, entry)),
+                                 read(os.path.join(ROOT, 'build', build, 'Pelorin.exe')))
+        for tool, sums in (('sha256sum', 'SHA256SUMS.txt'), ('md5sum', 'MD5SUMS.txt')):
+            with self.subTest(sums=sums):
+                checked = run(tool, '--strict', '-c', sums, cwd=self.unpacked)
+                self.assertEqual((checked.returncode, checked.stdout), (0, 'Pelorin.exe: OK\nx64/Pelorin.exe: OK\n'))
+
+    def test_the_page_is_a_notepad_text_with_every_text_the_program_shows(self):
+        data = read(os.path.join(self.unpacked, 'README.txt'))
+        self.assertEqual(data, read(os.path.join(ROOT, 'docs', 'README.zh-CN.txt')))
+        self.assertTrue(data.startswith(codecs.BOM_UTF8))
+        text = data[len(codecs.BOM_UTF8):].decode('utf-8')  # strict: fails on a byte that is not UTF-8
+        lines = text.split('\r\n')
+        self.assertEqual(lines[-1], '', 'the last line ends with CR LF')
+        self.assertEqual([line for line in lines if '\r' in line or '\n' in line], [], 'a line end other than CR LF')
+        texts = program_texts()
+        self.assertGreaterEqual(len(texts), 12)  # the caption, 7 controls with a text, 4 outcomes
+        for shown in texts:
+            self.assertIn(shown, text)
+
+    def test_the_same_bytes_from_any_folder_time_umask_and_time_zone(self):
+        for folder, umask, zone, stamp in (('one', 0o022, 'UTC', 1e9), ('二 two', 0o077, 'Asia/Shanghai', 2e9)):
+            with self.subTest(folder=folder):
+                where = os.path.join(self.work.name, folder)
+                exes = []
+                for entry, build in BUILDS.items():
+                    exe = os.path.join(where, build, 'Pelorin.exe')
+                    os.makedirs(os.path.dirname(exe))
+                    shutil.copy(os.path.join(self.unpacked, entry), exe)
+                    os.utime(exe, (stamp, stamp))
+                    exes.append(exe)
+                made = run('/usr/bin/python3', os.path.join(ROOT, 'scripts', 'lib', 'release.py'), *exes, where,
+                           env=dict(os.environ, TZ=zone), preexec_fn=lambda umask=umask: os.umask(umask))
+                self.assertEqual(made.returncode, 0, made.stderr)
+                self.assertEqual(read(made.stdout.splitlines()[-1]), read(self.archive))
+
+    def test_the_unpacked_program_shows_the_digest_of_a_file(self):
+        program = os.path.join(self.unpacked, 'Pelorin.exe' if host_runs_32_bit() else 'x64/Pelorin.exe')
+        sample = os.path.join(ROOT, 'docs', 'sample.txt')
+        name = windows_path(sample)
+        window = self.start(name, program=program)
+        self.assertEqual(window.wait_for_fields(name), (name, hashlib.md5(read(sample)).hexdigest()))
+        self.assertEqual(window.close(), 1)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
