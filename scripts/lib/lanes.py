@@ -32,6 +32,8 @@ import xml.etree.ElementTree
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 LOGS = os.path.join(ROOT, 'build', 'test-logs')
+# Each run's exit status, a file a run: scripts/test.sh takes its own status from these.
+STATUSES = os.path.join(LOGS, 'status')
 VENDOR = 'pelorin/lanes'
 # The native lane gives way to the Wine lanes, whose window tests wait on what they see.
 NATIVE_NICENESS = 10
@@ -192,9 +194,11 @@ class Run:
         def work():
             log = os.path.join(LOGS, 'build-%s.log' % build)
             with open(log, 'w') as out:
-                for command in (['cmake', '--fresh', '--preset', build], ['cmake', '--build', '--preset', build]):
-                    if subprocess.run(['nice', '-n', str(niceness), *command], cwd=ROOT, stdout=out,
-                                      stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL).returncode != 0:
+                for step, command in (('configure', ['cmake', '--fresh', '--preset', build]),
+                                      ('build', ['cmake', '--build', '--preset', build])):
+                    if recorded('%s-%s' % (step, build), subprocess.run(
+                            ['nice', '-n', str(niceness), *command], cwd=ROOT, stdout=out, stderr=subprocess.STDOUT,
+                            stdin=subprocess.DEVNULL).returncode) != 0:
                         with open(log) as f:
                             self.say('%s=== build of %s failed (%s)' % (f.read(), build, log))
                         return False
@@ -208,7 +212,7 @@ class Run:
             made = subprocess.run([os.path.join(ROOT, 'scripts', 'lib', 'wine-prefix.sh')],
                                   env=dict(os.environ, **preset.environment), stdin=subprocess.DEVNULL,
                                   capture_output=True, text=True)
-            if made.returncode != 0:
+            if recorded('prefix-' + preset.name, made.returncode) != 0:
                 self.say('%s%s=== the %s Wine prefix of %s failed'
                          % (made.stdout, made.stderr, preset.wine[0], preset.name))
             return made.returncode == 0
@@ -248,18 +252,26 @@ class Run:
         if os.path.exists(junit):
             os.remove(junit)
         command = ['ctest', '--preset', preset.name, '--parallel', str(preset.jobs or len(os.sched_getaffinity(0))),
-                   '--output-junit', junit]
+                   '--no-tests=error', '--output-junit', junit]
         # The test preset gives its tests their Wine prefix itself.
         if preset.wine:
             command = [os.path.join(ROOT, 'scripts', 'virtual-display.sh'), *command]
-        status = run_into(['nice', '-n', str(niceness), *command], os.environ, out)
+        status = recorded('ctest-' + preset.name, run_into(['nice', '-n', str(niceness), *command], os.environ, out))
         tally = junit_tally(junit)
-        if tally is None:
+        if recorded('results-' + preset.name, int(tally is None)) != 0:
             out.write('=== %s: no test results (%s holds none)\n' % (preset.name, os.path.relpath(junit, ROOT)))
             return none, False
         if status != 0:
             out.write('=== %s: ctest ended with status %d\n' % (preset.name, status))
         return tally, status == 0 and tally.failed == 0
+
+
+def recorded(run, status):
+    """The run's exit status, once written where scripts/test.sh reads it."""
+    os.makedirs(STATUSES, exist_ok=True)
+    with open(os.path.join(STATUSES, run), 'w') as f:
+        f.write('%d\n' % status)
+    return status
 
 
 def run_into(command, env, out):

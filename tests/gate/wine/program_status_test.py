@@ -1,0 +1,42 @@
+#!/usr/bin/python3
+"""A Windows program's exit status reaches its caller unchanged under Wine, by
+each road a test of the cross build takes: CTest's emulator
+(scripts/lib/wine-test.sh) and wine-run.sh, which the Python tests start
+Windows programs with. And a test program that runs no test fails, saying why.
+"""
+import os
+import subprocess
+import unittest
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..'))
+EMULATOR = os.environ.get('PELORIN_EMULATOR', '')
+EXIT_CODE = os.environ.get('PELORIN_EXIT_CODE_PROGRAM', '')
+TEST_PROGRAM = os.environ.get('PELORIN_TEST_PROGRAM', '')
+ROADS = {'emulator': EMULATOR, 'wine-run.sh': os.path.join(ROOT, 'scripts', 'lib', 'wine-run.sh')}
+# The test program's runs here are not the preset's: they report nothing.
+QUIET = {name: value for name, value in os.environ.items() if name != 'GTEST_OUTPUT'}
+
+
+class ProgramStatus(unittest.TestCase):
+    def test_each_exit_code_reaches_the_caller(self):
+        for road, command in ROADS.items():
+            for code in (0, 3, 77):
+                with self.subTest(road=road, code=code):
+                    ran = subprocess.run([command, EXIT_CODE, str(code)], capture_output=True, text=True)
+                    self.assertEqual(ran.returncode, code, ran.stderr)
+
+    def test_a_test_program_that_runs_no_test_fails(self):
+        for selects in ('--gtest_filter=NoSuchSuite.NoSuchTest', '--gtest_filter=-*'):
+            with self.subTest(selects=selects):
+                ran = subprocess.run([EMULATOR, TEST_PROGRAM, selects], capture_output=True, text=True, env=QUIET)
+                self.assertEqual(ran.returncode, 1, ran.stdout)
+                self.assertIn('This program ran no test', ran.stdout + ran.stderr)
+
+    def test_a_test_program_that_runs_its_tests_passes(self):
+        ran = subprocess.run([EMULATOR, TEST_PROGRAM, '--gtest_filter=Md5.ReproducesTheRfcSuite'], capture_output=True,
+                             text=True, env=QUIET)
+        self.assertEqual(ran.returncode, 0, ran.stdout)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
