@@ -32,18 +32,19 @@ else
     echo "running the 32-bit $exe"
 fi
 
-# A file that exists goes by its Windows name; anything else as it is given.
+# A file that exists goes by its Windows name, and its Linux path is watched
+# for how far the read is; anything else goes as it is given.
 args=()
 if [ $# -gt 0 ]; then
-    name=$1
+    args=("$1")
     if [ -e "$1" ]; then
         name=$("$root/scripts/lib/windows-name.sh" "$1") || fail "Wine's winepath could not give the Windows name of $1"
+        args=("$name" "$(realpath "$1")")
     fi
-    args=("$name")
 fi
 
 if [ -n "${DISPLAY:-}" ]; then
-    exec "$root/scripts/lib/wine-run.sh" "$exe" "${args[@]}"
+    exec "$root/scripts/lib/wine-run.sh" "$exe" "${args[@]:0:1}"
 fi
 exec "$root/scripts/virtual-display.sh" -s 1024x768 "$root/scripts/lib/run-and-capture.sh" "$exe" \
     "$build/tests/pelorin_window_probe.exe" "$root/build/pelorin-screenshot.png" "${args[@]}"

@@ -13,6 +13,10 @@ comes, before that read is served:
 Until then its write time stays the same. The file of a TAG is made anew
 when the file system is mounted.
 
+hold-OFFSET-TAG.bin is 1 MiB of the same bytes, whose reads starting at OFFSET
+or later wait until a file named TAG is in the release folder (release_folder):
+a reader held still there, however busy the machine, until the test lets it go.
+
 Each test preset mounts its own, in the folder it names in PELORIN_FLAKY_FS.
 
 usage: flaky_fs.py mount [DIR] | unmount [DIR] | serve DIR   (PELORIN_FLAKY_FS unless DIR is given)
@@ -20,6 +24,7 @@ usage: flaky_fs.py mount [DIR] | unmount [DIR] | serve DIR   (PELORIN_FLAKY_FS u
 import errno
 import os
 import re
+import shutil
 import stat
 import subprocess
 import sys
@@ -29,6 +34,12 @@ FILE_NAME = 'flaky.bin'
 SIZE = 1 << 20
 FAILS_FROM = 600 * 1024
 CHANGING = re.compile(r'^/(cut|grow|rewrite)-(\d+)-[\w.-]+\.bin$')
+HOLDING = re.compile(r'^/hold-(\d+)-([\w.-]+)\.bin$')
+
+
+def release_folder(folder):
+    """Where a test lets the held reads of the file system on `folder` go on."""
+    return folder.rstrip('/') + '-release'
 
 
 def pattern(offset, size):
@@ -50,6 +61,9 @@ def serve(folder):
                 now = time.time()
                 return dict(st_mode=stat.S_IFREG | 0o444, st_nlink=1, st_size=SIZE, st_ctime=now, st_mtime=now,
                             st_atime=now)
+            if HOLDING.match(path):
+                return dict(st_mode=stat.S_IFREG | 0o444, st_nlink=1, st_size=SIZE, st_ctime=mounted,
+                            st_mtime=mounted, st_atime=mounted)
             match = CHANGING.match(path)
             if match:
                 size = SIZE
@@ -71,6 +85,12 @@ def serve(folder):
                 if offset + size > FAILS_FROM:
                     raise FuseOSError(errno.EIO)
                 return b'\x5a' * min(size, SIZE - offset)
+            held = HOLDING.match(path)
+            if held:
+                if offset >= int(held.group(1)):
+                    while not os.path.exists(os.path.join(release_folder(folder), held.group(2))):
+                        time.sleep(0.05)
+                return pattern(offset, max(0, min(size, SIZE - offset)))
             match = CHANGING.match(path)
             if match is None:
                 raise FuseOSError(errno.ENOENT)
@@ -96,6 +116,8 @@ def mount(folder):
     """Mounts it anew, in place of any file system a run left there."""
     unmount(folder)
     os.makedirs(folder, exist_ok=True)
+    shutil.rmtree(release_folder(folder), ignore_errors=True)
+    os.makedirs(release_folder(folder))
     subprocess.Popen([sys.executable, os.path.abspath(__file__), 'serve', folder], start_new_session=True,
                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     deadline = time.time() + 20

@@ -1,15 +1,11 @@
 #!/usr/bin/python3
 """What runs now, read from /proc for every script and test that looks: the
-processes that have not ended, whether a file is open in one, and whether
-Wine's desktop is up.
-
-Run as processes.py desktop, it waits until the desktop of the Wine prefix
-and X display in its environment is up: exit status 0, or 1 after a minute.
+processes that have not ended, whether a file is open in one and how far into
+it, and whether Wine's desktop is up.
 """
 import collections
 import glob
 import os
-import sys
 import time
 
 # name: the program's own name (at most 15 characters, as the kernel keeps it);
@@ -61,6 +57,23 @@ def is_open(path):
     return bool(holders(path))
 
 
+def read_position(path):
+    """How far into the Linux file its readers are: the furthest position of any
+    descriptor of it (a Windows program's and the Wine server's share one); None
+    when no process has it open."""
+    furthest = None
+    for descriptor in glob.glob('/proc/[0-9]*/fd/*'):
+        try:
+            if os.readlink(descriptor) != path:
+                continue
+            with open(descriptor.replace('/fd/', '/fdinfo/')) as f:
+                position = next(int(line.split()[1]) for line in f if line.startswith('pos:'))
+        except (OSError, StopIteration):
+            continue  # gone meanwhile
+        furthest = position if furthest is None else max(furthest, position)
+    return furthest
+
+
 def bytes_read(pid):
     """How many bytes the process has read so far, from files and pipes alike;
     None once it has ended."""
@@ -105,9 +118,3 @@ def wait_for_desktop(prefix, display, patience=60, still_starting=lambda: True):
             return True
         time.sleep(0.05)
     return desktop_is_up(prefix, display)
-
-
-if __name__ == '__main__':
-    if sys.argv[1:] != ['desktop']:
-        sys.exit('usage: processes.py desktop')
-    sys.exit(0 if wait_for_desktop(os.environ['WINEPREFIX'], os.environ['DISPLAY']) else 1)

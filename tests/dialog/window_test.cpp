@@ -176,11 +176,13 @@ TEST_F(Window, FileChosenInTheOpenDialog)
 
 // The file-open dialog moves the process's current folder as the user walks
 // through folders, even when cancelled; a relative name still means the
-// folder Pelorin was started in.
+// folder Pelorin was started in. The dialog opens where it was last used,
+// wherever another test left it, so the walk names the folder whole.
 TEST_F(Window, RelativeNameMeansTheStartFolderAfterTheOpenDialog)
 {
     const std::wstring top = File(L"a.txt", "a in the start folder");
-    CreateDirectoryW(folder_->Path(L"sub").c_str(), nullptr);
+    const std::wstring sub = folder_->Path(L"sub");
+    CreateDirectoryW(sub.c_str(), nullptr);
     File(L"sub\\a.txt", "a in the subfolder");
     const std::wstring chosen = File(L"sub\\b.txt", "b in the subfolder");
     wchar_t before[MAX_PATH] = {};
@@ -191,12 +193,12 @@ TEST_F(Window, RelativeNameMeansTheStartFolderAfterTheOpenDialog)
         ASSERT_TRUE(dialog.Made());
         EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), OracleFileDigest(top));
 
-        dialog.Browse(L"", L"sub"); // into the subfolder, then cancelled
+        dialog.Browse(L"", sub); // into the subfolder, then cancelled
         EXPECT_EQ(dialog.Text(IDC_FILE_NAME), L"a.txt");
         dialog.Press(IDC_CALCULATE);
         EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), OracleFileDigest(top));
 
-        dialog.Browse(L"b.txt", L"sub"); // a file chosen in the subfolder
+        dialog.Browse(L"b.txt", sub); // a file chosen in the subfolder
         EXPECT_EQ(dialog.Text(IDC_FILE_NAME), chosen);
         EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), OracleFileDigest(chosen));
         dialog.SetText(IDC_FILE_NAME, L"a.txt");

@@ -17,7 +17,7 @@ import tempfile
 import time
 import unittest
 
-from window_scripting import ROOT, Window, drop, in_wine_env, wine, wine_env, windows_names
+from window_scripting import ROOT, STAND_IN, Window, drop, in_wine_env, wine, wine_env, windows_names
 from processes import processes  # scripts/lib, which window_scripting puts on the path
 
 
@@ -93,6 +93,11 @@ class NoWrites(unittest.TestCase):
         before = sorted(os.listdir(files))
         # Their Windows names, asked before the traced server starts.
         dos = dict(zip(before, windows_names(*(os.path.join(files, name) for name in before))))
+
+        # The first window a prefix shows on a display has Wine write a few keys of
+        # its own (its desktop's settings, the display's device class): another
+        # program's window comes first, which ends by itself.
+        self.assertEqual(wine(STAND_IN, '0', '--exit-late').returncode, 5)
 
         # A fresh Wine server under strace. Pelorin itself is not traced: under ptrace
         # its start can stall, and its file requests reach the server anyway.

@@ -1,12 +1,17 @@
 #!/usr/bin/python3
 """The README's command to run Pelorin works on a host that runs no 32-bit
 code: with PELORIN_NO_32BIT=1 it builds and runs the 64-bit Pelorin.exe, on a
-virtual display of its own, and prints the digest the window shows. Wine's
+virtual display of its own, and prints the digest the window shows once it
+shows, however long the read takes: meanwhile, on a terminal, how far it is
+(a read held still half-way, on the flaky file system). Wine's
 loader is stood in for by one that refuses every 32-bit program, as such a host
 does, and that fails where a case asks: then the script ends with its own
 message and a non-zero exit, and leaves no Pelorin running.
 """
+import hashlib
 import os
+import pty
+import re
 import stat
 import subprocess
 import sys
@@ -15,6 +20,8 @@ import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..'))
 sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
+sys.path.insert(0, os.path.join(ROOT, 'tests'))
+import flaky_fs  # noqa: E402
 from processes import processes  # noqa: E402
 
 # Stands in for Wine's 64-bit loader, which it starts for everything else.
@@ -62,17 +69,24 @@ class RunScript(unittest.TestCase):
         subprocess.run(['wineserver', '-k'], env=dict(os.environ, WINEPREFIX=cls.prefix), stderr=subprocess.DEVNULL)
         cls.work.cleanup()
 
-    def run_script(self, **settings):
+    def start_script(self, name, stderr=subprocess.PIPE, **settings):
         env = dict(os.environ, PELORIN_NO_32BIT='1', PELORIN_WINE=self.loader, PELORIN_WINEPREFIX=self.prefix,
                    **settings)
-        # It makes a virtual display and a prefix of its own choosing, as for a user.
-        for name in ('DISPLAY', 'PELORIN_WINEARCH', 'PELORIN_HOST_32BIT', 'PELORIN_NO_32BIT_WHY'):
-            env.pop(name, None)
-        run = subprocess.run([os.path.join(ROOT, 'scripts', 'run.sh'), 'docs/sample.txt'], cwd=ROOT, env=env,
-                             capture_output=True, text=True, timeout=600)
+        # It makes a virtual display of its own, as for a user.
+        for variable in ('DISPLAY', 'PELORIN_WINEARCH', 'PELORIN_HOST_32BIT', 'PELORIN_NO_32BIT_WHY'):
+            env.pop(variable, None)
+        return subprocess.Popen([os.path.join(ROOT, 'scripts', 'run.sh'), name], cwd=ROOT, env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=stderr, text=True)
+
+    def assertNoPelorinLeft(self):
         self.assertEqual(pelorin_processes(os.path.join(ROOT, 'build', 'windows64', 'Pelorin.exe')), [],
                          'a Pelorin left running')
-        return run
+
+    def run_script(self, **settings):
+        run = self.start_script('docs/sample.txt', **settings)
+        out, err = run.communicate()
+        self.assertNoPelorinLeft()
+        return subprocess.CompletedProcess(run.args, run.returncode, out, err)
 
     def test_without_32_bit_code_it_runs_the_64_bit_program(self):
         run = self.run_script()
@@ -82,6 +96,34 @@ class RunScript(unittest.TestCase):
                                             % os.path.join(ROOT, 'build', 'windows64', 'Pelorin.exe')), lines)
         self.assertIn('file name:  Z:%s' % os.path.join(ROOT, 'docs', 'sample.txt').replace('/', '\\'), lines)
         self.assertIn('MD5:        9e107d9d372bb6826bd81d3542a419d6', lines)
+
+    def test_a_read_held_still_shows_how_far_it_is_and_then_the_digest(self):
+        folder = os.environ['PELORIN_FLAKY_FS']
+        tag = 'run-script-%d' % os.getpid()
+        held = os.path.join(folder, 'hold-%d-%s.bin' % (flaky_fs.SIZE // 2, tag))
+        terminal, its_end = pty.openpty()
+        run = self.start_script(held, stderr=its_end)
+        os.close(its_end)
+        seen, lines = '', []
+        # Until a line shows the read where it is held, or the script is done with the terminal.
+        while not any(float(line.group(1)) >= 0.5 for line in lines):
+            try:
+                chunk = os.read(terminal, 4096)
+            except OSError:  # EIO: no process has the terminal open any more
+                chunk = b''
+            if not chunk:
+                break
+            seen += chunk.decode(errors='replace')
+            lines = list(re.finditer(r'reading .*?: ([0-9.]+) of ', seen))
+        with open(os.path.join(flaky_fs.release_folder(folder), tag), 'w'):
+            pass
+        out, _ = run.communicate()
+        os.close(terminal)
+        self.assertIn('\rreading %s: 0.5 of 1.0 MiB (50 %%)' % held, seen)
+        self.assertEqual(run.returncode, 0, seen)
+        self.assertIn('MD5:        %s' % hashlib.md5(flaky_fs.pattern(0, flaky_fs.SIZE)).hexdigest(),
+                      out.splitlines())
+        self.assertNoPelorinLeft()
 
     def test_each_failure_ends_it_with_its_own_message(self):
         cases = [
