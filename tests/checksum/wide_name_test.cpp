@@ -64,8 +64,12 @@ TEST_F(WideNames, EachNameOpensItsOwnFile)
     }
 }
 
+// Bytes that a text-mode read would change, CR LF and the end-of-file mark,
+// on either road a name takes.
 TEST_F(WideNames, NamesOutsideCodePage936AndInsideIt)
 {
+    const std::string content = "line\r\nnext\x1a"
+                                "after the mark";
     const wchar_t* const names[] = {
         L"\U0001F3B5.txt",   // an emoji: a surrogate pair
         L"\uD55C\uAD6D.txt", // Hangul
@@ -74,8 +78,8 @@ TEST_F(WideNames, NamesOutsideCodePage936AndInsideIt)
         L"plain.txt",
     };
     for (const wchar_t* name : names) {
-        const std::wstring full = File(name, "content");
-        EXPECT_EQ(DigestText(full), EngineDigest(Bytes("content")));
+        const std::wstring full = File(name, content);
+        EXPECT_EQ(DigestText(full), EngineDigest(Bytes(content))) << full.size() << " units";
     }
 }
 

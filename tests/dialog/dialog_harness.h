@@ -52,6 +52,7 @@ struct Answers {
     std::wstring folder;           // the file-open dialog goes into this folder first, if given,
     std::wstring name;             // then chooses this name, or is cancelled when it is empty
     std::function<void()> whileUp; // done while the box is up, before it is answered
+    std::function<void(HWND)> beforeChoosing; // done with the file-open dialog once it is in its folder
 };
 
 inline HWND g_dialog = nullptr; // the dialog under test
@@ -97,6 +98,8 @@ inline const UINT kChooseName = RegisterWindowMessageW(L"PelorinTestChooseName")
 
 inline void ChooseName(HWND box)
 {
+    if (g_answers.beforeChoosing)
+        g_answers.beforeChoosing(box);
     if (g_answers.name.empty()) {
         PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
         return;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <string>
 
 using harness::Controls;
@@ -62,6 +64,12 @@ TEST_F(Window, WaysToEnd)
         {"Enter in the name field",
          [](const Controls& dialog) {
              SetFocus(dialog.Control(IDC_FILE_NAME));
+             dialog.Key(VK_RETURN);
+         },
+         1},
+        {"Enter in the reference field, where a value was just pasted",
+         [](const Controls& dialog) {
+             SetFocus(dialog.Control(IDC_REFERENCE));
              dialog.Key(VK_RETURN);
          },
          1},
@@ -139,6 +147,46 @@ TEST_F(Window, TypedNameThenCalculate)
     dialog.SetText(IDC_FILE_NAME, test_support::Quoted(name));
     dialog.Press(IDC_CALCULATE);
     EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), kInvalidName);
+}
+
+// The file-open dialog lists every file of its folder, whatever its name: its
+// one filter, shown as "*.*", has no pattern to leave any out.
+TEST_F(Window, OpenDialogListsEveryFile)
+{
+    const std::wstring listed = folder_->Path(L"listed");
+    CreateDirectoryW(listed.c_str(), nullptr);
+    for (const wchar_t* name : {L"listed\\a.txt", L"listed\\b.dat", L"listed\\no-extension"})
+        File(name, "listed");
+    Dialog dialog;
+    ASSERT_TRUE(dialog.Made());
+    int count = -1;
+    std::wstring filter;
+    harness::g_answers.beforeChoosing = [&count, &filter](HWND box) {
+        HWND view = FindWindowExW(FindWindowExW(box, nullptr, L"SHELLDLL_DefView", nullptr), nullptr,
+                                  L"SysListView32", nullptr);
+        count = view != nullptr ? static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0)) : -1;
+        wchar_t shown[16] = {};
+        GetDlgItemTextW(box, cmb1, shown, 16);
+        filter = shown;
+    };
+    dialog.Browse(L"", listed);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(filter, L"*.*");
+}
+
+// The name field takes a pasted name whole, however long: a name of more than
+// 259 characters is refused, never cut to the file its first 259 name.
+TEST_F(Window, LongPastedNameIsShownWholeAndRefused)
+{
+    const std::wstring name259 = FileOfNameLength(259, L'P');
+    Dialog dialog;
+    ASSERT_TRUE(dialog.Made());
+    for (const std::wstring& pasted : {name259 + L"X", name259 + std::wstring(5000, L'X')}) {
+        dialog.Paste(IDC_FILE_NAME, pasted);
+        EXPECT_EQ(dialog.Text(IDC_FILE_NAME), pasted);
+        dialog.Press(IDC_CALCULATE);
+        EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), kInvalidName) << pasted.size() << " characters";
+    }
 }
 
 TEST_F(Window, FileChosenInTheOpenDialog)

@@ -44,6 +44,12 @@ class OtherCodePage(WindowTestCase):
             # winepath writes no name this long: the folder's name, and the rest as it stands.
             name = '\\'.join((windows_path(folder),) + LONG_CHINESE)
             self.assertEqual(window.fields('--type', name), (name, hashlib.md5(b'chinese').hexdigest()))
+            # A name this code page holds, and its OEM code page too, at another byte.
+            accented = os.path.join(folder, 'café.txt')
+            with open(accented, 'wb') as f:
+                f.write(b'accented')
+            name = windows_path(accented)
+            self.assertEqual(window.fields('--type', name), (name, hashlib.md5(b'accented').hexdigest()))
         self.assertEqual(window.close(), 1)
 
 
