@@ -42,13 +42,14 @@ struct FileDigest {
 void ComputeFileDigest(const char* name, FileDigest* result);
 
 // Names travel in UTF-16, as the system keeps them: the command line, a dropped
-// name, the file-open dialog's and the fields'. The code page 936 copy that the
-// system hands an ANSI program turns a character that code page lacks into a
-// look-alike or "?", which may name another file, or none.
+// name, the file-open dialog's and the fields'. The copy in the system's ANSI
+// code page (936 on a Chinese Windows) that the system hands an ANSI program
+// turns a character that code page lacks into a look-alike or "?", which may
+// name another file, or none.
 //
-// How a name the system hands over in UTF-16 is opened. A name that code
-// page 936 holds exactly goes by its code page 936 form, as a typed ANSI name
-// does, limits included; any other goes by its UTF-16 form, never by a
+// How a name the system hands over in UTF-16 is opened. A name that the ANSI
+// code page holds exactly goes by its form in that code page, as a typed ANSI
+// name does, limits included; any other goes by its UTF-16 form, never by a
 // look-alike. Either form longer than 259 characters is refused.
 enum NameRoad { kNameTooLong, kNameByCodePage, kNameByUtf16 };
 NameRoad ChooseNameRoad(int utf16Length, bool convertsExactly, int codePageLength);

@@ -230,7 +230,7 @@ void ComputeFileDigestW(const wchar_t* name, FileDigest* result)
     BOOL usedDefault = FALSE;
     int converted = 0;
     if (length < kFileNameSize) {
-        // Without best fit, a character code page 936 lacks is reported, never
+        // Without best fit, a character the ANSI code page lacks is reported, never
         // turned into a look-alike (checksum.h, on names).
         converted = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, length + 1, szCodePageName,
                                         sizeof szCodePageName, nullptr, &usedDefault);

@@ -71,7 +71,7 @@ void OnBrowse(HWND hwnd)
 }
 
 // Both fields are read in UTF-16, where each holds at most 32 units: the
-// reference field's limit counts characters, so a code page 936 read of 33
+// reference field's limit counts characters, so an ANSI read of 33
 // bytes could cut its text, even in the middle of a character. And in another
 // code page, the Chinese texts of both would read as the same question marks.
 void OnCompare(HWND hwnd)

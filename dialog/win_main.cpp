@@ -36,8 +36,8 @@ __attribute__((constructor(101))) void SearchSystem32OnlyFromTheStart()
 } // namespace
 
 // The tail is cut from the process command line here, in UTF-16 (checksum.h,
-// on names): the one the runtime's start-up code hands over is the code page
-// 936 copy, and it takes bytes from 0x80 up for blanks and pairs every quote.
+// on names): the one the runtime's start-up code hands over is the copy in the
+// ANSI code page, and it takes bytes from 0x80 up for blanks and pairs every quote.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 {
 #if !defined(__GNUC__)
@@ -47,7 +47,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     ExtractCommandLineFile(CommandLineTail(reinterpret_cast<const char16_t*>(GetCommandLineW())));
     g_hInstance = hInstance;
     // A Unicode dialog makes Unicode controls, which keep their texts in UTF-16:
-    // an ANSI edit control keeps code page 936, where a name loses the
+    // an ANSI edit control keeps the ANSI code page, where a name loses the
     // characters it lacks.
     return static_cast<int>(DialogBoxParamW(hInstance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc, 0));
 }

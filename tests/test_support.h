@@ -134,8 +134,8 @@ inline int LowestFreeDescriptor()
     return lowest;
 }
 
-// The MD5 value field's text for a named file, in code page 936 (a name of
-// bytes) or as the window hands the name over (UTF-16). Every road lets go of
+// The MD5 value field's text for a named file, in code page 936, for a name in
+// the ANSI code page (a name of bytes) or as the window hands it over (UTF-16). Every road lets go of
 // what it opened, so each computation also checks that it left no stream open.
 inline std::string DigestText(const std::string& name)
 {
@@ -177,7 +177,7 @@ inline std::string FlakyFolder()
 
 // A fresh folder for one test's files, removed with everything in it at the end.
 // Its name ends in a random number, so that test programs can run side by side.
-// Names inside it stay the bytes they are given (code page 936 under Windows):
+// Names inside it stay the bytes they are given (the ANSI code page under Windows):
 // they are joined as text, never converted by std::filesystem.
 class ScratchFolder {
 public:

@@ -49,9 +49,9 @@ struct Box {
 
 // How the boxes that come up are answered.
 struct Answers {
-    std::wstring folder;           // the file-open dialog goes into this folder first, if given,
-    std::wstring name;             // then chooses this name, or is cancelled when it is empty
-    std::function<void()> whileUp; // done while the box is up, before it is answered
+    std::wstring folder;                      // the file-open dialog goes into this folder first, if given,
+    std::wstring name;                        // then chooses this name, or is cancelled when it is empty
+    std::function<void()> whileUp;            // done while the box is up, before it is answered
     std::function<void(HWND)> beforeChoosing; // done with the file-open dialog once it is in its folder
 };
 

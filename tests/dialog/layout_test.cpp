@@ -57,7 +57,7 @@ TEST(Layout, CaptionStylesAndFont)
     EXPECT_EQ(exStyle & 0x00000218u, 0x00000218u) << std::hex << exStyle;
     EXPECT_EQ(exStyle & WS_EX_TOPMOST, static_cast<DWORD>(WS_EX_TOPMOST)) << "above ordinary windows";
     // Unicode windows all: on Windows an ANSI edit control keeps its text in
-    // code page 936 (checksum.h, on names).
+    // the ANSI code page (checksum.h, on names).
     EXPECT_TRUE(IsWindowUnicode(dialog.Window()));
 
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog.Window(), WM_GETFONT, 0, 0));

@@ -162,8 +162,8 @@ TEST_F(Window, OpenDialogListsEveryFile)
     int count = -1;
     std::wstring filter;
     harness::g_answers.beforeChoosing = [&count, &filter](HWND box) {
-        HWND view = FindWindowExW(FindWindowExW(box, nullptr, L"SHELLDLL_DefView", nullptr), nullptr,
-                                  L"SysListView32", nullptr);
+        HWND view = FindWindowExW(FindWindowExW(box, nullptr, L"SHELLDLL_DefView", nullptr), nullptr, L"SysListView32",
+                                  nullptr);
         count = view != nullptr ? static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0)) : -1;
         wchar_t shown[16] = {};
         GetDlgItemTextW(box, cmb1, shown, 16);

@@ -31,7 +31,7 @@ const std::wstring kWowOnly = L"pelorin-dialog-wow-only.txt";
 const std::wstring kWowFolder = L"pelorin-dialog-wow-folder"; // a folder that only SysWOW64 has
 const std::wstring kMissing = L"pelorin-dialog-missing.txt";
 // A name outside code page 936, beside the look-alike its best fit makes of it.
-const std::wstring kLookAlike = L"pelorin-dialog-cr\u00E2ne.txt";
+const std::wstring kOutsideCodePage = L"pelorin-dialog-cr\u00E2ne.txt";
 const std::wstring kBestFit = L"pelorin-dialog-crane.txt";
 
 const bool kProgram64 = sizeof(void*) == 8;
@@ -53,12 +53,12 @@ protected:
         wow_ = os64 ? kSysWow64 : L"";
         Write(native_ + kDiffers, "System32, native");
         Write(native_ + kNativeOnly, "only native");
-        Write(native_ + kLookAlike, "System32, cr\xC3\xA2ne");
+        Write(native_ + kOutsideCodePage, "System32, cr\xC3\xA2ne");
         Write(native_ + kBestFit, "System32, crane");
         if (os64) {
             Write(wow_ + kDiffers, "SysWOW64, 32-bit");
             Write(wow_ + kWowOnly, "only 32-bit");
-            Write(wow_ + kLookAlike, "SysWOW64, cr\xC3\xA2ne");
+            Write(wow_ + kOutsideCodePage, "SysWOW64, cr\xC3\xA2ne");
             Write(wow_ + kBestFit, "SysWOW64, crane");
             ASSERT_TRUE(CreateDirectoryW((wow_ + kWowFolder).c_str(), nullptr) ||
                         GetLastError() == ERROR_ALREADY_EXISTS);
@@ -135,8 +135,8 @@ TEST_F(Wow64, TypedNames)
         {kSystem32 + kWowFolder + L"\\in-folder.txt", ByCase(none, Wow(kWowFolder + L"\\in-folder.txt"), none)},
         {kSysWow64 + kNativeOnly, none},
         {kSystem32 + kMissing, none},
-        {kSystem32 + kLookAlike, Native(kLookAlike)},
-        {kSysWow64 + kLookAlike, Wow(kLookAlike)},
+        {kSystem32 + kOutsideCodePage, Native(kOutsideCodePage)},
+        {kSysWow64 + kOutsideCodePage, Wow(kOutsideCodePage)},
         {kSystem32 + L"kernel32.dll", Native(L"kernel32.dll")},
     };
     if (UnderWow64()) {
@@ -151,7 +151,7 @@ TEST_F(Wow64, ChosenInTheOpenDialog)
     std::vector<Case> cases = {
         {kSystem32 + kDiffers, Native(kDiffers)},
         {kSystem32 + kWowOnly, ByCase(kInvalidName, Wow(kWowOnly), kInvalidName)},
-        {kSystem32 + kLookAlike, Native(kLookAlike)},
+        {kSystem32 + kOutsideCodePage, Native(kOutsideCodePage)},
     };
     if (!wow_.empty()) // the dialog insists on an existing folder
         cases.push_back({kSysWow64 + kDiffers, Wow(kDiffers)});

@@ -7,8 +7,8 @@
 // Pelorin takes no message while it reads a file, however long: each step
 // waits for its answer, never giving up on a Pelorin that is reading, and
 // each wait is for a condition, within a patience.
-#ifndef PELORIN_TESTS_DIALOG_PELORIN_DRIVER_H
-#define PELORIN_TESTS_DIALOG_PELORIN_DRIVER_H
+#ifndef PELORIN_TESTS_PROGRAM_PELORIN_DRIVER_H
+#define PELORIN_TESTS_PROGRAM_PELORIN_DRIVER_H
 
 #include <windows.h>
 

@@ -33,7 +33,7 @@ NATIVE_ONLY = 'pelorin-native-only.txt'
 WOW_ONLY = 'pelorin-wow-only.txt'
 MISSING = 'pelorin-missing.txt'
 # A name outside code page 936, beside the look-alike its best fit makes of it.
-LOOK_ALIKE = 'pelorin-crâne.txt'
+OUTSIDE_CODE_PAGE = 'pelorin-crâne.txt'
 BEST_FIT = 'pelorin-crane.txt'
 SYSTEM32 = 'C:\\Windows\\System32\\'
 SYSWOW64 = 'C:\\Windows\\SysWOW64\\'
@@ -65,10 +65,10 @@ class Redirection(WindowTestCase):
     @classmethod
     def setUpClass(cls):
         cls.fixtures = [(NATIVE, DIFFERS, b'System32, native'), (NATIVE, NATIVE_ONLY, b'only native'),
-                        (NATIVE, LOOK_ALIKE, 'System32, crâne'.encode()), (NATIVE, BEST_FIT, b'System32, crane')]
+                        (NATIVE, OUTSIDE_CODE_PAGE, 'System32, crâne'.encode()), (NATIVE, BEST_FIT, b'System32, crane')]
         if WIN64:
             cls.fixtures += [(WOW, DIFFERS, b'SysWOW64, 32-bit'), (WOW, WOW_ONLY, b'only 32-bit'),
-                             (WOW, LOOK_ALIKE, 'SysWOW64, crâne'.encode()), (WOW, BEST_FIT, b'SysWOW64, crane')]
+                             (WOW, OUTSIDE_CODE_PAGE, 'SysWOW64, crâne'.encode()), (WOW, BEST_FIT, b'SysWOW64, crane')]
         for folder, name, content in cls.fixtures:
             with open(os.path.join(folder, name), 'wb') as f:
                 f.write(content)
@@ -87,7 +87,7 @@ class Redirection(WindowTestCase):
         cases = [
             (SYSTEM32 + DIFFERS, os.path.join(NATIVE, DIFFERS), os.path.join(NATIVE, DIFFERS)),
             (SYSNATIVE + DIFFERS, None, os.path.join(NATIVE, DIFFERS)),
-            (SYSTEM32 + LOOK_ALIKE, os.path.join(NATIVE, LOOK_ALIKE), os.path.join(NATIVE, LOOK_ALIKE)),
+            (SYSTEM32 + OUTSIDE_CODE_PAGE, os.path.join(NATIVE, OUTSIDE_CODE_PAGE), os.path.join(NATIVE, OUTSIDE_CODE_PAGE)),
         ]
         for name, in_win32, in_win64 in cases:
             with self.subTest(name=name):
@@ -97,7 +97,7 @@ class Redirection(WindowTestCase):
 
     def test_drop(self):
         window = self.start()
-        dropped = [(NATIVE, DIFFERS), (NATIVE, LOOK_ALIKE)] + ([(WOW, DIFFERS), (WOW, LOOK_ALIKE)] if WIN64 else [])
+        dropped = [(NATIVE, DIFFERS), (NATIVE, OUTSIDE_CODE_PAGE)] + ([(WOW, DIFFERS), (WOW, OUTSIDE_CODE_PAGE)] if WIN64 else [])
         for folder, name in dropped:
             with self.subTest(folder=folder):
                 path = os.path.join(folder, name)
