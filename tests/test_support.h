@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -248,6 +249,39 @@ private:
 
     std::filesystem::path path_; // of ASCII characters only
 };
+
+// Names outside code page 936, each beside the look-alike that its best fit
+// makes of it: a program that took the look-alike would read the other file.
+struct LookAlike {
+    const wchar_t* name;
+    const wchar_t* bestFit;
+};
+const LookAlike kLookAlikes[] = {
+    {L"cr\u00E2ne.txt", L"crane.txt"},
+    {L"\u00A5.txt", L"\uFFE5.txt"}, // yen sign, full-width yen sign
+    {L"soft\u00ADhyphen.txt", L"soft-hyphen.txt"},
+    {L"x\u00B2.txt", L"x2.txt"},    // superscript two
+    {L"\u3197.txt", L"\u4E2D.txt"}, // ideographic annotation middle mark, 中
+};
+
+// A sparse file of 4 GiB and 506 zero bytes, then "Pelorin": a message past
+// 2^32 bytes, where the high word of the bit count comes into play; and its
+// digest, as md5sum gives it.
+const char kOver4GiBDigest[] = "f7d141bfea2eede34adb5c8be51faa40";
+inline void WriteFileOver4GiB(const std::filesystem::path& name)
+{
+    const std::uintmax_t zeros = (std::uintmax_t(1) << 32) + 506;
+    std::error_code error;
+    {
+        std::ofstream create(name, std::ios::binary);
+    }
+    std::filesystem::resize_file(name, zeros, error);
+    std::ofstream tail(name, std::ios::binary | std::ios::app);
+    tail.write("Pelorin", 7);
+    tail.close();
+    if (error || !tail || std::filesystem::file_size(name, error) != zeros + 7)
+        ADD_FAILURE() << "could not write the file over 4 GiB";
+}
 
 inline std::vector<std::uint8_t> Bytes(const std::string& text)
 {

@@ -6,37 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace {
 
 TEST(SlowLargeFile, DigestOfAFileOver4GiB)
 {
-    // A sparse file: 4 GiB + 506 zero bytes, then "Pelorin".
     test_support::ScratchFolder folder("large");
     const std::string name = folder.Path("sparse.bin");
-    const std::uintmax_t size = (std::uintmax_t(1) << 32) + 513;
-    {
-        std::FILE* file = std::fopen(name.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        ASSERT_EQ(std::fclose(file), 0);
-    }
-    std::filesystem::resize_file(name, size - 7);
-    {
-        std::FILE* file = std::fopen(name.c_str(), "ab");
-        ASSERT_NE(file, nullptr);
-        const std::size_t written = std::fwrite("Pelorin", 1, 7, file);
-        ASSERT_EQ(std::fclose(file), 0);
-        ASSERT_EQ(written, 7u);
-    }
-    ASSERT_EQ(std::filesystem::file_size(name), size);
+    test_support::WriteFileOver4GiB(name);
 
     char result[kDigestTextSize];
     ComputeFileDigestText(name.c_str(), result);
-    EXPECT_STREQ(result, "f7d141bfea2eede34adb5c8be51faa40");
+    EXPECT_STREQ(result, test_support::kOver4GiBDigest);
 }
 
 TEST(SlowLargeFile, SingleAppendOverHalfAGibibyte)

@@ -44,21 +44,11 @@ protected:
 
 TEST_F(WideNames, EachNameOpensItsOwnFile)
 {
-    // name, and the name of a file beside it that code page 936's best fit makes of it
-    const struct {
-        std::wstring name;
-        std::wstring lookAlike;
-    } pairs[] = {
-        {L"cr\u00E2ne.txt", L"crane.txt"},
-        {L"\u00A5.txt", L"\uFFE5.txt"}, // yen sign, full-width yen sign
-        {L"soft\u00ADhyphen.txt", L"soft-hyphen.txt"},
-        {L"x\u00B2.txt", L"x2.txt"},    // superscript two
-        {L"\u3197.txt", L"\u4E2D.txt"}, // ideographic annotation middle mark, 中
-    };
-    for (const auto& pair : pairs) {
-        const std::string content = "named " + std::to_string(pair.name[pair.name.size() - 5]);
-        const std::wstring name = File(pair.name, content);
-        const std::wstring lookAlike = File(pair.lookAlike, "the look-alike");
+    for (const auto& pair : test_support::kLookAlikes) {
+        const std::wstring named = pair.name;
+        const std::string content = "named " + std::to_string(named[named.size() - 5]);
+        const std::wstring name = File(named, content);
+        const std::wstring lookAlike = File(pair.bestFit, "the look-alike");
         EXPECT_EQ(DigestText(name), EngineDigest(Bytes(content)));
         EXPECT_EQ(DigestText(lookAlike), EngineDigest(Bytes("the look-alike")));
     }

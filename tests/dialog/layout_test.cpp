@@ -1,6 +1,7 @@
 // The dialog made from its template, against the template: caption, styles,
 // font, icons, controls, tab order and access keys.
 #include "dialog_harness.h"
+#include "program/pelorin_driver.h" // the caption, as the driver finds the window by it
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST(Layout, CaptionStylesAndFont)
 {
     Dialog dialog;
     ASSERT_TRUE(dialog.Made());
-    EXPECT_EQ(TextOf(dialog.Window()), L"Pelorin - Brennick Software Inc.");
+    EXPECT_EQ(TextOf(dialog.Window()), driver::kCaption);
     // The dialog manager adds WS_CLIPSIBLINGS and DS_3DLOOK itself.
     const DWORD style = static_cast<DWORD>(GetWindowLongW(dialog.Window(), GWL_STYLE));
     EXPECT_EQ(style & ~static_cast<DWORD>(WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK), 0x00CA0840u) << std::hex << style;

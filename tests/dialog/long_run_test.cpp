@@ -125,24 +125,16 @@ TEST(SlowLongRun, AThousandDigestsComparisonsAndDropsInOneWindow)
 
 TEST(SlowLongRun, FileOver4GiB)
 {
-    // A sparse file: 4 GiB + 506 zero bytes, then "Pelorin".
     test_support::ScratchFolder folder("window-large");
     const std::wstring name = folder.Path(L"sparse.bin");
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER end;
-    end.QuadPart = (LONGLONG(1) << 32) + 506;
-    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
-    DWORD written = 0;
-    WriteFile(file, "Pelorin", 7, &written, nullptr);
-    CloseHandle(file);
-    ASSERT_EQ(written, 7u);
+    test_support::WriteFileOver4GiB(name);
 
     Dialog dialog;
     ASSERT_TRUE(dialog.Made());
     dialog.SetText(IDC_FILE_NAME, name);
     dialog.Press(IDC_CALCULATE);
-    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), L"f7d141bfea2eede34adb5c8be51faa40"); // md5sum's
+    const std::string digest = test_support::kOver4GiBDigest;
+    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), std::wstring(digest.begin(), digest.end()));
 }
 
 } // namespace

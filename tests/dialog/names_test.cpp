@@ -24,17 +24,9 @@ class Names : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Each name and a look-alike that code page 936's best fit makes of it.
-        const std::wstring lookAlikes[][2] = {
-            {L"cr\u00E2ne.txt", L"crane.txt"},
-            {L"\u00A5.txt", L"\uFFE5.txt"}, // yen sign, full-width yen sign
-            {L"soft\u00ADhyphen.txt", L"soft-hyphen.txt"},
-            {L"x\u00B2.txt", L"x2.txt"},    // superscript two
-            {L"\u3197.txt", L"\u4E2D.txt"}, // ideographic annotation middle mark, 中
-        };
         std::vector<std::wstring> names;
-        for (const auto& pair : lookAlikes)
-            names.insert(names.end(), {pair[0], pair[1]});
+        for (const auto& pair : test_support::kLookAlikes)
+            names.insert(names.end(), {pair.name, pair.bestFit});
         // None that code page 936 can write, and one it writes exactly.
         names.insert(names.end(),
                      {L"\U0001F3B5.txt", L"\uD55C\uAD6D.txt", L"\u00E4.txt", L"\u4E2D\u6587 \u6587\u4EF6.txt"});
