@@ -109,11 +109,10 @@ def desktop_is_up(prefix, display):
     return False
 
 
-def wait_for_desktop(prefix, display, patience=60, still_starting=lambda: True):
-    """Waits until the desktop is up, or the program that brings it up ended
-    (still_starting says); whether it is up."""
-    deadline = time.time() + patience
-    while time.time() < deadline and still_starting():
+def wait_for_desktop(prefix, display, still_starting):
+    """Waits until the desktop is up, however long a busy machine takes, or until
+    the program that brings it up has ended (still_starting says); whether it is up."""
+    while still_starting():
         if desktop_is_up(prefix, display):
             return True
         time.sleep(0.05)

@@ -23,7 +23,8 @@ TEST(Driver, WaitsForWhatComesLateAndPressesTheCloseBox)
 {
     Pelorin standIn;
     ASSERT_TRUE(standIn.Start(L"", StandInPath()));
-    EXPECT_EQ(standIn.AwaitText(IDC_MD5_VALUE, L"late"), L"late");
+    // The value comes half a second after the name, as a digest does.
+    EXPECT_EQ(standIn.AwaitValue(L"LATE.txt"), L"late");
     EXPECT_EQ(standIn.Close(), 3u) << "4: closed without its close box";
 
     // The stand-in tells each way apart: a bare WM_CLOSE is not its close box.
@@ -58,8 +59,14 @@ TEST(Driver, EachFindsItsOwnWindow)
     ASSERT_TRUE(attached.Attach());
     EXPECT_EQ(driver::WindowText(attached.Dialog()), driver::kCaption);
     DestroyWindow(foreign);
+    // Each closes its own window, the later or the earlier one, and no other.
     EXPECT_EQ(standIn.Close(), 3u);
+    EXPECT_TRUE(IsWindow(pelorin.Dialog()));
+    Pelorin later;
+    ASSERT_TRUE(later.Start(L"", StandInPath()));
     EXPECT_EQ(pelorin.Close(), 1u);
+    EXPECT_TRUE(IsWindow(later.Dialog()));
+    EXPECT_EQ(later.Close(), 3u);
 }
 
 // A window counts as painted once it shows more than one colour, and

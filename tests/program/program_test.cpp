@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,37 @@ TEST_F(Program, CommandLineTails)
     }
 }
 
+// Each name as the system hands the command line over, in UTF-16, shows its
+// own file: a name beside the look-alike that code page 936's best fit makes
+// of it, names it has no form of, and a missing name beside its look-alike.
+TEST_F(Program, CommandLineNamesCharacterForCharacter)
+{
+    struct Case {
+        std::wstring name;
+        std::wstring value;
+    };
+    std::vector<Case> cases;
+    for (const auto& pair : test_support::kLookAlikes) {
+        const std::string which = std::to_string(cases.size());
+        const std::wstring name = File(pair.name, "the name " + which);
+        File(pair.bestFit, "its look-alike " + which);
+        cases.push_back({name, OracleFileDigest(name)});
+    }
+    for (const wchar_t* outside : {L"\U0001F3B5.txt", L"\uD55C\uAD6D.txt"}) { // an emoji, Hangul
+        const std::wstring name = File(outside, "outside");
+        cases.push_back({name, OracleFileDigest(name)});
+    }
+    File(L"x-y.txt", "the look-alike of a missing name");
+    cases.push_back({folder_->Path(L"x\u00ADy.txt"), kInvalidName});
+    for (const auto& c : cases) {
+        Pelorin pelorin;
+        ASSERT_TRUE(pelorin.Start(Quoted(c.name)));
+        EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), c.name);
+        EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), c.value) << "case " << (&c - cases.data());
+        EXPECT_EQ(pelorin.Close(), 1u);
+    }
+}
+
 // The tail is cut from the whole command line by the program itself.
 TEST_F(Program, WholeCommandLines)
 {
@@ -149,6 +181,54 @@ TEST_F(Program, ExitCodeThroughExitEnterAndTheCloseBox)
         c.press(pelorin);
         EXPECT_EQ(pelorin.WaitForExit(), 1u) << c.what;
     }
+}
+
+// The texts read right, and names go by the system's code page for
+// non-Unicode programs, whichever it is: every case of this program also runs
+// under a locale whose code page is not 936 (PELORIN_LOCALE; Wine takes the
+// code page from the locale), where only the UTF-16 interface keeps the
+// Chinese texts from showing as question marks.
+TEST_F(Program, TextsAndNamesInTheSystemsCodePage)
+{
+    const bool chinese = std::getenv("PELORIN_LOCALE") == nullptr;
+    ASSERT_EQ(GetACP() == 936, chinese) << "the code page this run is for: " << GetACP();
+    // 150 Chinese characters in three folders: 300 bytes in code page 936, too
+    // long there, but well under 259 UTF-16 units, as a name goes that the
+    // system's code page lacks.
+    std::wstring longName = folder_->WideFolder();
+    for (const wchar_t character : {L'\u6587', L'\u4EF6', L'\u540D'}) {
+        longName += L"\\" + std::wstring(50, character);
+        CreateDirectoryW(longName.c_str(), nullptr);
+    }
+    longName = File(longName.substr(folder_->WideFolder().size() + 1) + L"\\a.txt", "chinese");
+    // A name both code pages hold, at another byte in each (and in the OEM code page).
+    const std::wstring accented = File(L"caf\u00E9.txt", "accented");
+
+    Pelorin pelorin;
+    const std::wstring missing = L"Z:\\pelorin-missing\\\u6587\u4EF6.txt"; // 文件.txt
+    ASSERT_TRUE(pelorin.Start(missing));
+    EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), missing);
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), kInvalidName);
+    EXPECT_EQ(driver::WindowText(pelorin.Dialog()), driver::kCaption);
+    EXPECT_EQ(pelorin.Text(IDC_CALCULATE), L"\u8BA1\u7B97(&A)"); // 计算(&A)
+    // Two Chinese texts that would both read as question marks compare as themselves.
+    for (const auto& [reference, message] :
+         {std::make_pair(kInvalidName, PELORIN_UTF16_VALUES_MATCH),
+          std::make_pair(std::wstring(L"\u4E2D\u6587"), PELORIN_UTF16_VALUES_DIFFER)}) {
+        pelorin.SetText(IDC_REFERENCE, reference);
+        pelorin.PostClick(IDC_COMPARE);
+        HWND box = pelorin.WaitForOwnedDialog();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(driver::MessageText(box), test_support::Shown(message));
+        EXPECT_TRUE(pelorin.Dismiss(box, IDOK));
+    }
+    for (const auto& [name, value] : {std::make_pair(longName, chinese ? kInvalidName : OracleFileDigest(longName)),
+                                      std::make_pair(accented, OracleFileDigest(accented))}) {
+        pelorin.SetText(IDC_FILE_NAME, name);
+        pelorin.Click(IDC_CALCULATE);
+        EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), value) << name.size() << " characters";
+    }
+    EXPECT_EQ(pelorin.Close(), 1u);
 }
 
 // Whether the icon shows anywhere in the window's top left corner, every one

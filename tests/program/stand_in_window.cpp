@@ -1,11 +1,12 @@
 // A stand-in for Pelorin that the driver's own tests drive: Pelorin's own
 // dialog template, whose fields change late, as a busy machine's window may.
 //   pelorin_stand_in [MILLISECONDS] [--exit-late]
-// Its file-name and MD5 value fields read "late.txt" and "late" once the
-// milliseconds (1000 unless told) have passed since it showed. It tells by its
-// exit code how it was closed: 3 through its close box (the system command
+// Its file-name field reads "late.txt" once the milliseconds (1000 unless
+// told) have passed since it showed, and its MD5 value field "late" half a
+// second after that, as a digest comes after its name. It tells by its exit
+// code how it was closed: 3 through its close box (the system command
 // SC_CLOSE), 4 by a bare WM_CLOSE. With --exit-late it ends by itself with exit
-// code 5, half a second after its fields change.
+// code 5, half a second after its value shows.
 #include "pelorin_driver.h"
 #include "resources/resource.h"
 
@@ -16,8 +17,9 @@
 
 namespace {
 
-const UINT_PTR kChangeFields = 1;
-const UINT_PTR kExit = 2;
+const UINT_PTR kShowName = 1;
+const UINT_PTR kShowValue = 2;
+const UINT_PTR kExit = 3;
 UINT g_fieldsAfter = 1000;
 bool g_exitLate = false;
 bool g_closeBoxPressed = false;
@@ -26,17 +28,19 @@ INT_PTR CALLBACK StandInProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM /*lP
 {
     switch (message) {
     case WM_INITDIALOG:
-        SetTimer(hwnd, kChangeFields, g_fieldsAfter, nullptr);
-        if (g_exitLate)
-            SetTimer(hwnd, kExit, g_fieldsAfter + 500, nullptr);
+        SetTimer(hwnd, kShowName, g_fieldsAfter, nullptr);
         return TRUE;
     case WM_TIMER:
         KillTimer(hwnd, wParam);
-        if (wParam == kExit) {
-            EndDialog(hwnd, 5);
-        } else {
+        if (wParam == kShowName) {
             SetDlgItemTextW(hwnd, IDC_FILE_NAME, L"late.txt");
+            SetTimer(hwnd, kShowValue, 500, nullptr);
+        } else if (wParam == kShowValue) {
             SetDlgItemTextW(hwnd, IDC_MD5_VALUE, L"late");
+            if (g_exitLate)
+                SetTimer(hwnd, kExit, 500, nullptr);
+        } else {
+            EndDialog(hwnd, 5);
         }
         return TRUE;
     case WM_SYSCOMMAND:

@@ -113,8 +113,10 @@ class Window:
                                         stderr=subprocess.DEVNULL, start_new_session=True, env=env)
         Window.running = self
         # The probe is a second program: it starts once Pelorin has brought up Wine's desktop.
-        wait_for_desktop(wine_env()['WINEPREFIX'], (env or os.environ)['DISPLAY'],
-                         still_starting=lambda: self.process.poll() is None)
+        if not wait_for_desktop(wine_env()['WINEPREFIX'], (env or os.environ)['DISPLAY'],
+                                still_starting=lambda: self.process.poll() is None):
+            raise RuntimeError('%s ended (exit code %s) before Wine\'s desktop came up'
+                               % (program or PELORIN, self.process.returncode))
 
     def fields(self, *action):
         """The file name and MD5 value fields, after the probe's action if one is given."""
@@ -129,7 +131,10 @@ class Window:
             raise RuntimeError('the probe failed at %s (exit code %d): %s'
                                % (' '.join(action) or 'reading the fields', result.returncode,
                                   result.stderr.decode(errors='replace').strip()))
-        lines = result.stdout.decode('utf-8', errors='replace').splitlines() + ['', '', '']
+        lines = result.stdout.decode('utf-8', errors='replace').splitlines()
+        if not lines:
+            raise RuntimeError('the probe printed nothing at %s' % (' '.join(action) or 'reading the fields'))
+        lines += ['', '']  # --labels prints two lines, --compare one
         return lines[0], lines[1], lines[2]
 
     def wait_for_fields(self, name):

@@ -18,14 +18,14 @@ LATE = '2000'  # milliseconds: long after the start, so that only a wait sees th
 
 class Helpers(WindowTestCase):
     def test_waiting_for_fields_sees_them_come_late_and_close_answers_the_exit_code(self):
-        # Wine ends the desktop a moment after its last program: the start must bring it up.
+        # Wine ends the desktop a moment after its last program (this test runs
+        # alone): the start must bring it up.
         prefix = wine_env()['WINEPREFIX']
-        deadline = time.time() + 30
-        while desktop_is_up(prefix, os.environ['DISPLAY']) and time.time() < deadline:
+        while desktop_is_up(prefix, os.environ['DISPLAY']):
             time.sleep(0.1)
         window = self.start(LATE, program=STAND_IN)
         self.assertTrue(desktop_is_up(prefix, os.environ['DISPLAY']), 'the start did not wait for the desktop')
-        self.assertEqual(window.wait_for_fields('late.txt'), ('late.txt', 'late'))
+        self.assertEqual(window.wait_for_fields('late.txt'), ('late.txt', 'late'))  # the value after the name
         self.assertEqual(window.close(), 3, '4: closed without its close box')
 
     def test_a_start_ends_the_window_before_it(self):
