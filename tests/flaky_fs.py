@@ -118,12 +118,13 @@ def mount(folder):
     os.makedirs(folder, exist_ok=True)
     shutil.rmtree(release_folder(folder), ignore_errors=True)
     os.makedirs(release_folder(folder))
-    subprocess.Popen([sys.executable, os.path.abspath(__file__), 'serve', folder], start_new_session=True,
-                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.time() + 20
+    server = subprocess.Popen([sys.executable, os.path.abspath(__file__), 'serve', folder], start_new_session=True,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Up once it answers; or never, once its server has ended.
     while not alive(folder):
-        if time.time() > deadline:
-            print('flaky_fs: the file system did not come up in', folder, file=sys.stderr)
+        if server.poll() is not None:
+            print('flaky_fs: the file system did not come up in %s (its server ended with %d)'
+                  % (folder, server.returncode), file=sys.stderr)
             return 1
         time.sleep(0.1)
     return 0

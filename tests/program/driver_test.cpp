@@ -76,7 +76,7 @@ TEST(Driver, PaintedMeansMoreThanOneColour)
     HWND blank = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", nullptr, WS_POPUP | WS_VISIBLE, 40, 40, 120, 80, nullptr,
                                  nullptr, nullptr, nullptr);
     ASSERT_NE(blank, nullptr);
-    EXPECT_FALSE(driver::WaitUntilPainted(blank, 1000)); // nothing to wait for here: it stays blank
+    EXPECT_FALSE(driver::LooksPainted(blank));
     DestroyWindow(blank);
 
     Pelorin standIn;

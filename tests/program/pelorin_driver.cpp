@@ -112,20 +112,20 @@ Pelorin::~Pelorin()
         return;
     if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
         TerminateProcess(process_, 99);
-        WaitForSingleObject(process_, kPatience);
+        WaitForSingleObject(process_, INFINITE);
     }
     CloseHandle(process_);
 }
 
-bool Pelorin::Start(const std::wstring& tail, const std::wstring& path, DWORD patience)
+bool Pelorin::Start(const std::wstring& tail, const std::wstring& path)
 {
     std::wstring commandLine = L"\"" + path + L"\"";
     if (!tail.empty())
         commandLine += L" " + tail;
-    return StartCommandLine(commandLine, L"", patience);
+    return StartCommandLine(commandLine, L"");
 }
 
-bool Pelorin::StartCommandLine(const std::wstring& commandLine, const std::wstring& folder, DWORD patience)
+bool Pelorin::StartCommandLine(const std::wstring& commandLine, const std::wstring& folder)
 {
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
     line.push_back(L'\0');
@@ -138,19 +138,18 @@ bool Pelorin::StartCommandLine(const std::wstring& commandLine, const std::wstri
     CloseHandle(info.hThread);
     process_ = info.hProcess;
     processId_ = info.dwProcessId;
-    return WaitForMainWindow(patience);
+    return WaitForMainWindow();
 }
 
-bool Pelorin::Attach(DWORD patience)
+bool Pelorin::Attach()
 {
-    return WaitForMainWindow(patience);
+    return WaitForMainWindow();
 }
 
 // Started here, the window of that process; attached, any Pelorin's.
-bool Pelorin::WaitForMainWindow(DWORD patience)
+bool Pelorin::WaitForMainWindow()
 {
-    const DWORD start = GetTickCount();
-    do {
+    for (;;) {
         dialog_ = FindDialog(processId_, nullptr);
         if (dialog_ != nullptr) {
             threadId_ = GetWindowThreadProcessId(dialog_, &processId_);
@@ -160,8 +159,7 @@ bool Pelorin::WaitForMainWindow(DWORD patience)
             Sleep(50);
         else if (WaitForSingleObject(process_, 20) == WAIT_OBJECT_0)
             return false; // ended without a window
-    } while (GetTickCount() - start < patience);
-    return false;
+    }
 }
 
 std::wstring WindowText(HWND window)
@@ -182,11 +180,10 @@ std::wstring Pelorin::Text(int id) const
     return WindowText(Control(id));
 }
 
-std::wstring Pelorin::AwaitText(int id, const std::wstring& expected, DWORD patience) const
+std::wstring Pelorin::AwaitText(int id, const std::wstring& expected) const
 {
-    const DWORD started = GetTickCount();
     std::wstring text = Text(id);
-    while (text != expected && GetTickCount() - started < patience) {
+    while (text != expected && IsWindow(dialog_)) {
         Sleep(50);
         text = Text(id);
     }
@@ -198,10 +195,9 @@ void Pelorin::SetText(int id, const std::wstring& text) const
     Send(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-std::wstring Pelorin::AwaitValue(const std::wstring& name, DWORD patience) const
+std::wstring Pelorin::AwaitValue(const std::wstring& name) const
 {
-    const DWORD started = GetTickCount();
-    do {
+    while (IsWindow(dialog_)) {
         // Each look waits while Pelorin reads: only its answers take time here.
         if (lstrcmpiW(Text(IDC_FILE_NAME).c_str(), name.c_str()) == 0) {
             std::wstring value = Text(IDC_MD5_VALUE);
@@ -209,7 +205,7 @@ std::wstring Pelorin::AwaitValue(const std::wstring& name, DWORD patience) const
                 return value;
         }
         Sleep(50);
-    } while (GetTickCount() - started < patience);
+    }
     return L"";
 }
 
@@ -245,33 +241,28 @@ void Pelorin::PressCloseBox() const
     PostMessageW(dialog_, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-HWND Pelorin::WaitForOwnedDialog(DWORD milliseconds) const
+HWND Pelorin::WaitForOwnedDialog() const
 {
-    const DWORD start = GetTickCount();
-    do {
+    while (IsWindow(dialog_)) {
         HWND box = FindDialog(processId_, dialog_);
         if (box != nullptr)
             return box;
         Sleep(20);
-    } while (GetTickCount() - start < milliseconds);
+    }
     return nullptr;
 }
 
-bool Pelorin::WaitUntilOwnedDialogsAreGone(DWORD milliseconds) const
+// The boxes go with the window, too.
+void Pelorin::WaitUntilOwnedDialogsAreGone() const
 {
-    const DWORD start = GetTickCount();
-    do {
-        if (FindDialog(processId_, dialog_) == nullptr)
-            return true;
+    while (FindDialog(processId_, dialog_) != nullptr)
         Sleep(20);
-    } while (GetTickCount() - start < milliseconds);
-    return false;
 }
 
-bool Pelorin::Dismiss(HWND box, int button) const
+void Pelorin::Dismiss(HWND box, int button) const
 {
     PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
-    return WaitUntilOwnedDialogsAreGone();
+    WaitUntilOwnedDialogsAreGone();
 }
 
 bool Pelorin::ChooseInOpenDialog(const std::wstring& name, const std::wstring& folder) const
@@ -286,10 +277,13 @@ bool Pelorin::ChooseInOpenDialog(const std::wstring& name, const std::wstring& f
         Send(fileName, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
         Send(open, WM_COMMAND, IDOK, 0);
     }
-    if (name.empty())
-        return Dismiss(open, IDCANCEL);
+    if (name.empty()) {
+        Dismiss(open, IDCANCEL);
+        return true;
+    }
     Send(fileName, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    return Dismiss(open, IDOK);
+    Dismiss(open, IDOK);
+    return true;
 }
 
 HWND Pelorin::FocusedWindow() const
@@ -300,18 +294,18 @@ HWND Pelorin::FocusedWindow() const
     return info.hwndFocus;
 }
 
-DWORD Pelorin::WaitForExit(DWORD milliseconds) const
+DWORD Pelorin::WaitForExit() const
 {
     DWORD code = STILL_ACTIVE;
-    if (process_ != nullptr && WaitForSingleObject(process_, milliseconds) == WAIT_OBJECT_0)
+    if (process_ != nullptr && WaitForSingleObject(process_, INFINITE) == WAIT_OBJECT_0)
         GetExitCodeProcess(process_, &code);
     return code;
 }
 
-DWORD Pelorin::Close(DWORD milliseconds) const
+DWORD Pelorin::Close() const
 {
     PressCloseBox();
-    return WaitForExit(milliseconds);
+    return WaitForExit();
 }
 
 std::vector<COLORREF> ScreenPixels(const RECT& area)
@@ -322,19 +316,25 @@ std::vector<COLORREF> ScreenPixels(const RECT& area)
     return pixels;
 }
 
-bool WaitUntilPainted(HWND window, DWORD patience)
+bool LooksPainted(HWND window)
 {
-    const DWORD start = GetTickCount();
-    std::vector<COLORREF> before;
-    while (GetTickCount() - start < patience) {
+    std::vector<COLORREF> looks[2];
+    for (std::vector<COLORREF>& look : looks) {
         RECT area = {};
         GetWindowRect(window, &area);
-        std::vector<COLORREF> now = ScreenPixels(area);
-        const bool settled = !now.empty() && now == before;
-        if (settled && std::find_if(now.begin(), now.end(), [&](COLORREF c) { return c != now[0]; }) != now.end())
-            return true;
-        before = std::move(now);
+        look = ScreenPixels(area);
         Sleep(50);
+    }
+    const std::vector<COLORREF>& now = looks[1];
+    return !now.empty() && now == looks[0] &&
+           std::find_if(now.begin(), now.end(), [&](COLORREF c) { return c != now[0]; }) != now.end();
+}
+
+bool WaitUntilPainted(HWND window)
+{
+    while (IsWindow(window)) {
+        if (LooksPainted(window))
+            return true;
     }
     return false;
 }

@@ -5,8 +5,10 @@
 // code page 936 copy and hide what a name that code page lacks does.
 //
 // Pelorin takes no message while it reads a file, however long: each step
-// waits for its answer, never giving up on a Pelorin that is reading, and
-// each wait is for a condition, within a patience.
+// waits for its answer, never giving up on a Pelorin that is reading. Each
+// wait ends when its condition holds, or at once when it no longer can:
+// Pelorin ended, or its window went away. None has a patience to outlast;
+// CTest's timeout is the last resort.
 #ifndef PELORIN_TESTS_PROGRAM_PELORIN_DRIVER_H
 #define PELORIN_TESTS_PROGRAM_PELORIN_DRIVER_H
 
@@ -18,7 +20,6 @@
 namespace driver {
 
 const wchar_t kCaption[] = L"Pelorin - Brennick Software Inc.";
-const DWORD kPatience = 60000; // milliseconds before a wait for a window or an end gives up
 
 // The folder of the running program: the tests are built side by side.
 std::wstring OwnFolder();
@@ -37,25 +38,25 @@ public:
     Pelorin(const Pelorin&) = delete;
     Pelorin& operator=(const Pelorin&) = delete;
 
-    // Starts "<path>" tail and waits for the main window; false if none appears.
-    bool Start(const std::wstring& tail, const std::wstring& path = PelorinPath(), DWORD patience = kPatience);
+    // Starts "<path>" tail and waits for the main window, which shows once the
+    // digest is done, however long that takes; false if the process ends first.
+    bool Start(const std::wstring& tail, const std::wstring& path = PelorinPath());
     // Starts the whole command line as it stands, in `folder` if one is given.
-    bool StartCommandLine(const std::wstring& commandLine, const std::wstring& folder = L"",
-                          DWORD patience = kPatience);
-    // Takes the window of a Pelorin started elsewhere, which is left running;
-    // false if none shows. Its process is not this driver's to wait for:
-    // WaitForExit and Close answer STILL_ACTIVE.
-    bool Attach(DWORD patience = kPatience);
+    bool StartCommandLine(const std::wstring& commandLine, const std::wstring& folder = L"");
+    // Takes the window of a Pelorin started elsewhere, which is left running,
+    // once it shows. Its process is not this driver's to wait for: WaitForExit
+    // and Close answer STILL_ACTIVE.
+    bool Attach();
     HWND Dialog() const { return dialog_; }
     HWND Control(int id) const { return GetDlgItem(dialog_, id); }
 
     std::wstring Text(int id) const;
-    // The text once it reads `expected`, or as it reads when patience runs out.
-    std::wstring AwaitText(int id, const std::wstring& expected, DWORD patience = kPatience) const;
+    // The text once it reads `expected`, or as it read when the window went away.
+    std::wstring AwaitText(int id, const std::wstring& expected) const;
     // Waits until the file-name field shows the name (in any case) and the
     // value field a value, however long the digest takes: the value, or
-    // empty when patience runs out first.
-    std::wstring AwaitValue(const std::wstring& name, DWORD patience = kPatience) const;
+    // empty when the window went away first.
+    std::wstring AwaitValue(const std::wstring& name) const;
     void SetText(int id, const std::wstring& text) const;
     // Presses a button and waits until its handler is done.
     void Click(int id) const;
@@ -66,25 +67,25 @@ public:
     void PostKey(WORD key) const;
     void PressCloseBox() const;
 
-    // A visible dialog box owned by the main window (message box, file-open dialog).
-    HWND WaitForOwnedDialog(DWORD milliseconds = kPatience) const;
-    bool WaitUntilOwnedDialogsAreGone(DWORD milliseconds = kPatience) const;
+    // A visible dialog box owned by the main window (message box, file-open
+    // dialog); nullptr if the window went away first.
+    HWND WaitForOwnedDialog() const;
+    void WaitUntilOwnedDialogsAreGone() const;
     // Presses a button of an owned dialog box and waits until the box is gone.
-    bool Dismiss(HWND box, int button) const;
+    void Dismiss(HWND box, int button) const;
     // Presses the browse button and chooses the name in the real file-open dialog,
     // after going into `folder` in it if one is given; an empty name cancels.
-    // False if the dialog never came or went.
+    // False if the dialog never came.
     bool ChooseInOpenDialog(const std::wstring& name, const std::wstring& folder = L"") const;
     HWND FocusedWindow() const;
 
-    // The exit code once the process has ended, STILL_ACTIVE if it has not.
-    DWORD WaitForExit(DWORD milliseconds = kPatience) const;
-    // Closes the window with its close box; the exit code once it has ended
-    // within `milliseconds`.
-    DWORD Close(DWORD milliseconds = kPatience) const;
+    // The exit code once the process has ended; STILL_ACTIVE for an attached one.
+    DWORD WaitForExit() const;
+    // Closes the window with its close box; the exit code once it has ended.
+    DWORD Close() const;
 
 private:
-    bool WaitForMainWindow(DWORD patience);
+    bool WaitForMainWindow();
 
     HANDLE process_ = nullptr; // started by this driver, which ends it
     DWORD processId_ = 0;
@@ -99,10 +100,12 @@ std::wstring MessageText(HWND box);
 
 // The pixels of a screen area, row by row.
 std::vector<COLORREF> ScreenPixels(const RECT& area);
-// Waits until the window is painted on the screen, as a screenshot shows it:
+// Whether the window shows painted on the screen, as a screenshot shows it:
 // its pixels the same at two looks in a row, and more than the one colour of a
-// window not painted yet. False if it is not within `patience`.
-bool WaitUntilPainted(HWND window, DWORD patience = kPatience);
+// window not painted yet.
+bool LooksPainted(HWND window);
+// Waits until it does; false if the window went away first.
+bool WaitUntilPainted(HWND window);
 // An icon drawn on a background into a width × height picture, at size × size,
 // or at the system's icon size when size is 0.
 std::vector<COLORREF> DrawnIcon(HICON icon, int width, int height, int size, COLORREF background);

@@ -82,7 +82,7 @@ int TryWriting(const wchar_t* name)
 int Act(const driver::Pelorin& pelorin, const std::wstring& action, const std::wstring& argument)
 {
     if (action == L"--close") {
-        pelorin.Close(0);
+        pelorin.Close();
         return 0;
     }
     if (action == L"--painted") {
@@ -103,14 +103,15 @@ int Act(const driver::Pelorin& pelorin, const std::wstring& action, const std::w
         if (box == nullptr)
             return 1;
         PrintLine(driver::Utf8(driver::MessageText(box)));
-        return pelorin.Dismiss(box, IDOK) ? 0 : 1;
+        pelorin.Dismiss(box, IDOK);
+        return 0;
     }
     bool done = true;
     if (action == L"--type") {
         pelorin.SetText(IDC_FILE_NAME, argument);
         pelorin.Click(IDC_CALCULATE);
     } else if (action == L"--wait") {
-        done = !pelorin.AwaitValue(argument, INFINITE).empty();
+        done = !pelorin.AwaitValue(argument).empty();
     } else if (action == L"--browse") {
         done = pelorin.ChooseInOpenDialog(argument);
     }
@@ -142,9 +143,9 @@ int main()
         return 0;
     }
     driver::Pelorin pelorin;
-    // Started with a file, the window shows once the digest is done: waiting
-    // for it, the probe waits as long as the read takes (its caller's patience).
-    if (!pelorin.Attach(action == L"--wait" ? INFINITE : driver::kPatience)) {
+    // Started with a file, the window shows once the digest is done: the probe
+    // waits for it as long as the read takes.
+    if (!pelorin.Attach()) {
         (void)std::fprintf(stderr, "no Pelorin window\n");
         return 1;
     }

@@ -29,12 +29,9 @@ VALUES_DIFFER = 'MD5 校验值与参照值不同！'
 
 
 # Pelorin answers nothing while it reads a file, and a probe waits for its
-# answer: a patience that covers the longest read of the tests.
-PATIENCE = 600
-
-
+# answer as long as that takes: no wait here has a patience to outlast.
 def wine(*args, **kwargs):
-    return subprocess.run([WINE_RUN, *args], capture_output=True, timeout=PATIENCE, **kwargs)
+    return subprocess.run([WINE_RUN, *args], capture_output=True, **kwargs)
 
 
 def wine_env():
@@ -55,7 +52,7 @@ def windows_names(*paths):
     machine. A failed winepath fails the test as itself, never as an empty
     name to expect."""
     result = subprocess.run([os.path.join(ROOT, 'scripts', 'lib', 'windows-name.sh'), *paths], capture_output=True,
-                            text=True, timeout=60)
+                            text=True)
     if result.returncode != 0:
         raise RuntimeError(result.stderr.strip())
     return result.stdout.rstrip('\n').split('\n')  # a line per name, whatever characters it holds
@@ -67,8 +64,7 @@ def windows_path(path):
 
 def drop(*paths):
     """Drops Linux files on the window as a file manager does; 0 once the drop is finished."""
-    return subprocess.run([sys.executable, os.path.join(HERE, 'xdnd_drop.py'), CAPTION, *paths],
-                          timeout=60).returncode
+    return subprocess.run([sys.executable, os.path.join(HERE, 'xdnd_drop.py'), CAPTION, *paths]).returncode
 
 
 class Holder:
@@ -88,7 +84,7 @@ class Holder:
 
     def end(self):
         self.process.stdin.close()
-        self.process.wait(timeout=60)
+        self.process.wait()
         self.process.stdout.close()
 
     def __enter__(self):
@@ -166,13 +162,12 @@ class Window:
             time.sleep(0.05)
         return None
 
-    def wait_until_read(self, path, amount, patience=60):
+    def wait_until_read(self, path, amount):
         """Waits until the processes of this start that have the Linux file
         open have read `amount` bytes more than when asked: Pelorin is into the
-        read. Those that read it, none if they never got there."""
-        deadline = time.time() + patience
+        read. Those that read it, none if Pelorin ended first."""
         first = {}  # what each reader had read when first seen with the file open
-        while time.time() < deadline and self.process.poll() is None:
+        while self.process.poll() is None:
             read, readers = 0, set()
             for pid in filter(self.started, holders(path)):  # not the Wine server, which holds it too
                 now = bytes_read(pid)
@@ -194,7 +189,7 @@ class Window:
     def close(self):
         """Closes the window with its close box; the exit code."""
         wine(self.probe, '--close')
-        return self.process.wait(timeout=30)
+        return self.process.wait()
 
     def kill(self):
         if self.process.poll() is None:

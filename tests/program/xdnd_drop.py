@@ -2,28 +2,33 @@
 """Drops files on a window by X11 drag and drop (XDND), as a file manager does.
 
 usage: xdnd_drop.py WINDOW-TITLE FILE [FILE ...]   (FILE: Linux paths)
-Exits 0 once the target has reported the drop finished, 1 on failure or time-out.
+The window shows already. Exits 0 once it has reported the drop finished,
+however long a busy window takes to answer, and 1 at once when it refuses the
+drop or is gone.
 """
 import sys
 import time
 import urllib.parse
 
-from Xlib import X, display, protocol
-
-TIMEOUT = 20
+from Xlib import X, display, error, protocol
 
 
 def find_window(d, title):
-    deadline = time.time() + TIMEOUT
-    while time.time() < deadline:
-        for w in d.screen().root.query_tree().children:
-            try:
-                if w.get_wm_name() == title and w.get_attributes().map_state == X.IsViewable:
-                    return w
-            except Exception:
-                pass
-        time.sleep(0.1)
+    for w in d.screen().root.query_tree().children:
+        try:
+            if w.get_wm_name() == title and w.get_attributes().map_state == X.IsViewable:
+                return w
+        except error.XError:
+            pass  # gone meanwhile
     return None
+
+
+def exists(window):
+    try:
+        window.get_attributes()
+        return True
+    except error.XError:
+        return False
 
 
 def send(d, target, message_type, data):
@@ -32,9 +37,9 @@ def send(d, target, message_type, data):
     d.flush()
 
 
-def next_client_message(d, message_type, deadline, uri_list):
-    """Waits for a client message, answering selection requests meanwhile."""
-    while time.time() < deadline:
+def next_client_message(d, message_type, target, uri_list):
+    """Waits for a client message while the target window exists, answering selection requests meanwhile."""
+    while exists(target):
         while d.pending_events():
             event = d.next_event()
             if event.type == X.SelectionRequest:
@@ -73,14 +78,13 @@ def main():
     uri_type = atom('text/uri-list')
     send(d, target, atom('XdndEnter'), [source.id, 5 << 24, uri_type, 0, 0])
     send(d, target, atom('XdndPosition'), [source.id, 0, (x << 16) | y, X.CurrentTime, atom('XdndActionCopy')])
-    deadline = time.time() + TIMEOUT
-    status = next_client_message(d, atom('XdndStatus'), deadline, uri_list)
+    status = next_client_message(d, atom('XdndStatus'), target, uri_list)
     if status is None or not status.data[1][1] & 1:
         print('xdnd_drop: the window does not accept the drop', file=sys.stderr)
         send(d, target, atom('XdndLeave'), [source.id, 0, 0, 0, 0])
         return 1
     send(d, target, atom('XdndDrop'), [source.id, 0, X.CurrentTime, 0, 0])
-    finished = next_client_message(d, atom('XdndFinished'), deadline, uri_list)
+    finished = next_client_message(d, atom('XdndFinished'), target, uri_list)
     if finished is None:
         print('xdnd_drop: the drop was not finished', file=sys.stderr)
         return 1
