@@ -11,7 +11,7 @@ import os
 import tempfile
 import unittest
 
-from window_scripting import WindowTestCase, drop, windows_names
+from window_scripting import WindowTestCase, windows_names
 
 
 class Drop(WindowTestCase):
@@ -28,7 +28,7 @@ class Drop(WindowTestCase):
             self.assertEqual(window.all_fields(), ('', '', ''))
             for dropped in ([0], [1, 2, 0]):
                 with self.subTest(dropped=dropped):
-                    self.assertEqual(drop(*(paths[i] for i in dropped)), 0)
+                    self.assertEqual(window.drop(*(paths[i] for i in dropped)), 0)
                     first = names[dropped[0]]
                     self.assertEqual(window.wait_for_fields(first),
                                      (first, hashlib.md5(contents[os.path.basename(paths[dropped[0]])]).hexdigest()))

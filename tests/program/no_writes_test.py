@@ -17,7 +17,7 @@ import tempfile
 import time
 import unittest
 
-from window_scripting import (ROOT, STAND_IN, VALUES_DIFFER, Window, drop, in_wine_env, wine, wine_env,
+from window_scripting import (ROOT, STAND_IN, VALUES_DIFFER, Window, in_wine_env, wine, wine_env,
                               windows_names)
 from processes import processes  # scripts/lib, which window_scripting puts on the path
 
@@ -123,7 +123,7 @@ class NoWrites(unittest.TestCase):
             self.assertIn('cmdline.txt', window.fields()[0])
             self.assertIn('typed.txt', window.fields('--type', dos['typed.txt'])[0])
             self.assertIn('browsed.txt', window.fields('--browse', dos['browsed.txt'])[0])
-            self.assertEqual(drop(os.path.join(files, 'dropped.txt')), 0)
+            self.assertEqual(window.drop(os.path.join(files, 'dropped.txt')), 0)
             self.assertEqual(window.all_fields('--compare', '0123')[0], VALUES_DIFFER)
             self.assertEqual(window.close(), 1)
         finally:

@@ -62,11 +62,6 @@ def windows_path(path):
     return windows_names(path)[0]
 
 
-def drop(*paths):
-    """Drops Linux files on the window as a file manager does; 0 once the drop is finished."""
-    return subprocess.run([sys.executable, os.path.join(HERE, 'xdnd_drop.py'), CAPTION, *paths]).returncode
-
-
 class Holder:
     """A probe action that keeps something up, a file open or a box, until its
     input ends, whatever else fails; it prints its first line once it has."""
@@ -113,6 +108,12 @@ class Window:
                                 still_starting=lambda: self.process.poll() is None):
             raise RuntimeError('%s ended (exit code %s) before Wine\'s desktop came up'
                                % (program or PELORIN, self.process.returncode))
+
+    def drop(self, *paths):
+        """Drops Linux files on the window as a file manager does, once it shows;
+        0 once the drop is finished."""
+        return subprocess.run([sys.executable, os.path.join(HERE, 'xdnd_drop.py'), str(self.process.pid), CAPTION,
+                               *paths]).returncode
 
     def fields(self, *action):
         """The file name and MD5 value fields, after the probe's action if one is given."""

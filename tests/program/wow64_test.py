@@ -20,7 +20,7 @@ import unittest
 
 import pefile
 
-from window_scripting import INVALID_NAME, PELORIN, WindowTestCase, drop, wine_env, windows_path
+from window_scripting import INVALID_NAME, PELORIN, WindowTestCase, wine_env, windows_path
 
 PROGRAM_64 = pefile.PE(PELORIN, fast_load=True).FILE_HEADER.Machine == 0x8664
 WIN64 = os.environ.get('PELORIN_WINEARCH', 'win32') == 'win64'
@@ -101,7 +101,7 @@ class Redirection(WindowTestCase):
         for folder, name in dropped:
             with self.subTest(folder=folder):
                 path = os.path.join(folder, name)
-                self.assertEqual(drop(path), 0)
+                self.assertEqual(window.drop(path), 0)
                 shown = window.wait_for_fields(windows_path(path))
                 self.assertEqual(shown[0].lower(), windows_path(path).lower())
                 self.assertEqual(shown[1], digest_of(path))

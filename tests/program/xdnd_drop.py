@@ -1,25 +1,31 @@
 #!/usr/bin/python3
 """Drops files on a window by X11 drag and drop (XDND), as a file manager does.
 
-usage: xdnd_drop.py WINDOW-TITLE FILE [FILE ...]   (FILE: Linux paths)
-The window shows already. Exits 0 once it has reported the drop finished,
-however long a busy window takes to answer, and 1 at once when it refuses the
-drop or is gone.
+usage: xdnd_drop.py PID WINDOW-TITLE FILE [FILE ...]   (FILE: Linux paths)
+It waits for the window as long as the process PID, which shows it, runs.
+Exits 0 once the window has reported the drop finished, however long a busy
+window takes to answer, and 1 at once when it refuses the drop or is gone.
 """
+import os
 import sys
 import time
 import urllib.parse
 
 from Xlib import X, display, error, protocol
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'lib'))
+from processes import is_running  # noqa: E402
 
-def find_window(d, title):
-    for w in d.screen().root.query_tree().children:
-        try:
-            if w.get_wm_name() == title and w.get_attributes().map_state == X.IsViewable:
-                return w
-        except error.XError:
-            pass  # gone meanwhile
+
+def find_window(d, title, pid):
+    while is_running(pid):
+        for w in d.screen().root.query_tree().children:
+            try:
+                if w.get_wm_name() == title and w.get_attributes().map_state == X.IsViewable:
+                    return w
+            except error.XError:
+                pass  # gone meanwhile
+        time.sleep(0.1)
     return None
 
 
@@ -61,10 +67,10 @@ def answer_selection_request(d, request, uri_list):
 
 
 def main():
-    title, files = sys.argv[1], sys.argv[2:]
+    pid, title, files = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
     d = display.Display()
     atom = d.intern_atom
-    target = find_window(d, title)
+    target = find_window(d, title, pid)
     if target is None:
         print('xdnd_drop: no window titled %r' % title, file=sys.stderr)
         return 1
