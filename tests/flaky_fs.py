@@ -16,6 +16,10 @@ when the file system is mounted.
 hold-OFFSET-TAG.bin is 1 MiB of the same bytes, whose reads starting at OFFSET
 or later wait until a file named TAG is in the release folder (release_folder):
 a reader held still there, however busy the machine, until the test lets it go.
+While one waits, TAG.held is in that folder too.
+
+Opens for writing succeed, and nothing is written: Wine checks a Windows
+program's share modes only once the file system has let it open the file.
 
 Each test preset mounts its own, in the folder it names in PELORIN_FLAKY_FS.
 
@@ -88,7 +92,10 @@ def serve(folder):
             held = HOLDING.match(path)
             if held:
                 if offset >= int(held.group(1)):
-                    while not os.path.exists(os.path.join(release_folder(folder), held.group(2))):
+                    release = os.path.join(release_folder(folder), held.group(2))
+                    if not os.path.exists(release):
+                        open(release + '.held', 'w').close()
+                    while not os.path.exists(release):
                         time.sleep(0.05)
                 return pattern(offset, max(0, min(size, SIZE - offset)))
             match = CHANGING.match(path)
@@ -105,7 +112,7 @@ def serve(folder):
 
     # direct_io: every read reaches this process, none is served from the page
     # cache; no attribute is cached, so every stat asks.
-    FUSE(Flaky(), folder, foreground=True, ro=True, direct_io=True, attr_timeout=0, entry_timeout=0)
+    FUSE(Flaky(), folder, foreground=True, direct_io=True, attr_timeout=0, entry_timeout=0)
 
 
 def alive(folder):

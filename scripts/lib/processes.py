@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """What runs now, read from /proc for every script and test that looks: the
-processes that have not ended, whether a file is open in one and how far into
-it, and whether Wine's desktop is up.
+processes that have not ended, how far into a file they are, and whether
+Wine's desktop is up.
 """
 import collections
 import glob
@@ -39,24 +39,6 @@ def is_running(pid):
     return any(process.pid == pid for process in processes())
 
 
-def holders(path):
-    """The processes that have the Linux file open, seen without touching the
-    file: a Windows program that opens it, and the Wine server, which keeps a
-    descriptor of each file a Windows program opens."""
-    found = set()
-    for descriptor in glob.glob('/proc/[0-9]*/fd/*'):
-        try:
-            if os.readlink(descriptor) == path:
-                found.add(int(descriptor.split('/')[2]))
-        except OSError:
-            pass  # gone meanwhile
-    return found
-
-
-def is_open(path):
-    return bool(holders(path))
-
-
 def read_position(path):
     """How far into the Linux file its readers are: the furthest position of any
     descriptor of it (a Windows program's and the Wine server's share one); None
@@ -72,16 +54,6 @@ def read_position(path):
             continue  # gone meanwhile
         furthest = position if furthest is None else max(furthest, position)
     return furthest
-
-
-def bytes_read(pid):
-    """How many bytes the process has read so far, from files and pipes alike;
-    None once it has ended."""
-    try:
-        with open('/proc/%d/io' % pid) as f:
-            return next(int(line.split()[1]) for line in f if line.startswith('rchar:'))
-    except OSError:
-        return None
 
 
 def environment(pid):

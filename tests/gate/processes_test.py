@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """What the tests' waits read from /proc (scripts/lib/processes.py), against
 processes started here: Wine's desktop is told by its prefix and its display
-both, a file's holders by the file's whole path, and the bytes a process read."""
+both, and how far a file is read by the file's whole path."""
 import os
 import subprocess
 import sys
@@ -33,7 +33,7 @@ class Processes(unittest.TestCase):
         self.assertFalse(processes.desktop_is_up('/pelorin/prefix-a', ':72'), 'another display')
         self.assertFalse(processes.desktop_is_up('/pelorin/prefix-b', ':71'), 'another prefix')
 
-    def test_holders_by_the_whole_path_and_the_bytes_they_read(self):
+    def test_how_far_a_file_is_read_by_its_whole_path(self):
         with tempfile.TemporaryDirectory(prefix='pelorin-processes-') as folder:
             held, beside = os.path.join(folder, 'a', 'download.iso'), os.path.join(folder, 'b', 'download.iso')
             for path in (held, beside):
@@ -42,10 +42,8 @@ class Processes(unittest.TestCase):
                     f.write(bytes(1 << 20))
             holder = self.start('-c', HOLD, held)
             self.assertEqual(holder.stdout.readline(), b'held\n')
-            self.assertIn(holder.pid, processes.holders(held))
-            self.assertNotIn(holder.pid, processes.holders(beside), 'a file of the same name elsewhere')
-            self.assertFalse(processes.is_open(beside))
-            self.assertGreaterEqual(processes.bytes_read(holder.pid), 1 << 20)
+            self.assertEqual(processes.read_position(held), 1 << 20)
+            self.assertIsNone(processes.read_position(beside), 'a file of the same name elsewhere')
 
 
 if __name__ == '__main__':

@@ -119,13 +119,23 @@ Pelorin::~Pelorin()
 
 bool Pelorin::Start(const std::wstring& tail, const std::wstring& path)
 {
+    return Launch(tail, path) && AwaitWindow();
+}
+
+bool Pelorin::Launch(const std::wstring& tail, const std::wstring& path)
+{
     std::wstring commandLine = L"\"" + path + L"\"";
     if (!tail.empty())
         commandLine += L" " + tail;
-    return StartCommandLine(commandLine, L"");
+    return Create(commandLine, L"");
 }
 
 bool Pelorin::StartCommandLine(const std::wstring& commandLine, const std::wstring& folder)
+{
+    return Create(commandLine, folder) && AwaitWindow();
+}
+
+bool Pelorin::Create(const std::wstring& commandLine, const std::wstring& folder)
 {
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
     line.push_back(L'\0');
@@ -138,16 +148,21 @@ bool Pelorin::StartCommandLine(const std::wstring& commandLine, const std::wstri
     CloseHandle(info.hThread);
     process_ = info.hProcess;
     processId_ = info.dwProcessId;
-    return WaitForMainWindow();
+    return true;
 }
 
 bool Pelorin::Attach()
 {
-    return WaitForMainWindow();
+    return AwaitWindow();
+}
+
+bool Pelorin::Shows() const
+{
+    return FindDialog(processId_, nullptr) != nullptr;
 }
 
 // Started here, the window of that process; attached, any Pelorin's.
-bool Pelorin::WaitForMainWindow()
+bool Pelorin::AwaitWindow()
 {
     for (;;) {
         dialog_ = FindDialog(processId_, nullptr);
@@ -292,6 +307,11 @@ HWND Pelorin::FocusedWindow() const
     info.cbSize = sizeof info;
     GetGUIThreadInfo(threadId_, &info);
     return info.hwndFocus;
+}
+
+bool Pelorin::Ended() const
+{
+    return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
 }
 
 DWORD Pelorin::WaitForExit() const

@@ -38,9 +38,15 @@ public:
     Pelorin(const Pelorin&) = delete;
     Pelorin& operator=(const Pelorin&) = delete;
 
-    // Starts "<path>" tail and waits for the main window, which shows once the
-    // digest is done, however long that takes; false if the process ends first.
+    // Starts "<path>" tail and waits for the main window (AwaitWindow).
     bool Start(const std::wstring& tail, const std::wstring& path = PelorinPath());
+    // Starts it and returns at once; false if it could not be started.
+    bool Launch(const std::wstring& tail, const std::wstring& path = PelorinPath());
+    // Waits for the main window, which shows once the digest is done, however
+    // long that takes; false if the process ended first.
+    bool AwaitWindow();
+    // Whether the main window shows now.
+    bool Shows() const;
     // Starts the whole command line as it stands, in `folder` if one is given.
     bool StartCommandLine(const std::wstring& commandLine, const std::wstring& folder = L"");
     // Takes the window of a Pelorin started elsewhere, which is left running,
@@ -79,13 +85,15 @@ public:
     bool ChooseInOpenDialog(const std::wstring& name, const std::wstring& folder = L"") const;
     HWND FocusedWindow() const;
 
+    // Whether the process started here has ended.
+    bool Ended() const;
     // The exit code once the process has ended; STILL_ACTIVE for an attached one.
     DWORD WaitForExit() const;
     // Closes the window with its close box; the exit code once it has ended.
     DWORD Close() const;
 
 private:
-    bool WaitForMainWindow();
+    bool Create(const std::wstring& commandLine, const std::wstring& folder);
 
     HANDLE process_ = nullptr; // started by this driver, which ends it
     DWORD processId_ = 0;

@@ -6,16 +6,7 @@
 //                      value field a value, however long the digest takes, then print
 //   --browse NAME      choose NAME in the file-open dialog, then print
 //   --compare REF      write REF into the reference field, press Compare, print the message and dismiss it
-//   --labels           print the window's caption and the Calculate button's text
 //   --close            close the window as its close box does
-//   --hold-writing NAME open NAME for writing, shared with all, as a download runs, print "held",
-//                      and keep it open until standard input ends
-//   --hold-reading NAME the same, but open for reading and shared for reading only
-//   --try-writing NAME print "ready", and once a line comes on standard input, try to open NAME
-//                      for writing (sharing all) and print "opened", "sharing violation" or the
-//                      error's number, then whether the window shows, as --visible does
-//   --code-page        print the ANSI code page this program was given
-//   --visible          print "yes" if the window shows now, "no" if not (it shows once the first digest is done)
 //   --painted          wait until the window is painted on the screen, as a screenshot shows it: its
 //                      pixels the same twice in a row, and more than one colour; print "painted"
 #include "pelorin_driver.h"
@@ -36,48 +27,6 @@ void PrintLine(const std::string& text)
     (void)std::fflush(stdout);
 }
 
-void WaitForEndOfInput()
-{
-    while (std::getchar() != EOF) {}
-}
-
-const char* WindowShows()
-{
-    return driver::FindPelorinWindow() != nullptr ? "yes" : "no";
-}
-
-// Opens a file as another program would, and keeps it open until standard input ends.
-int Hold(const wchar_t* name, DWORD access, DWORD sharing)
-{
-    HANDLE file = CreateFileW(name, access, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return 1;
-    PrintLine("held");
-    WaitForEndOfInput();
-    CloseHandle(file);
-    return 0;
-}
-
-int TryWriting(const wchar_t* name)
-{
-    PrintLine("ready");
-    if (std::getchar() == EOF)
-        return 1;
-    HANDLE file = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    const DWORD error = GetLastError();
-    if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
-        PrintLine("opened");
-    } else if (error == ERROR_SHARING_VIOLATION) {
-        PrintLine("sharing violation");
-    } else {
-        std::printf("error %lu\n", error);
-    }
-    PrintLine(WindowShows());
-    return 0;
-}
-
 // Works the window; 1 if a step could not be done.
 int Act(const driver::Pelorin& pelorin, const std::wstring& action, const std::wstring& argument)
 {
@@ -89,11 +38,6 @@ int Act(const driver::Pelorin& pelorin, const std::wstring& action, const std::w
         if (!driver::WaitUntilPainted(pelorin.Dialog()))
             return 1;
         PrintLine("painted");
-        return 0;
-    }
-    if (action == L"--labels") {
-        PrintLine(driver::Utf8(driver::WindowText(pelorin.Dialog())));
-        PrintLine(driver::Utf8(pelorin.Text(IDC_CALCULATE)));
         return 0;
     }
     if (action == L"--compare") {
@@ -128,20 +72,6 @@ int main()
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     const std::wstring action = argc > 1 ? argv[1] : L"";
     const wchar_t* argument = argc > 2 ? argv[2] : L"";
-    if (action == L"--hold-writing")
-        return Hold(argument, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    if (action == L"--hold-reading")
-        return Hold(argument, GENERIC_READ, FILE_SHARE_READ);
-    if (action == L"--try-writing")
-        return TryWriting(argument);
-    if (action == L"--code-page") {
-        std::printf("%u\n", GetACP());
-        return 0;
-    }
-    if (action == L"--visible") {
-        PrintLine(WindowShows());
-        return 0;
-    }
     driver::Pelorin pelorin;
     // Started with a file, the window shows once the digest is done: the probe
     // waits for it as long as the read takes.

@@ -5,13 +5,12 @@ import os
 import signal
 import subprocess
 import sys
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
 sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
-from processes import bytes_read, holders, is_open, wait_for_desktop  # noqa: E402
+from processes import wait_for_desktop  # noqa: E402
 WINE_RUN = os.path.join(ROOT, 'scripts', 'lib', 'wine-run.sh')
 # The programs under test, as CTest gives them (tests/CMakeLists.txt).
 PELORIN = os.environ.get('PELORIN_EXE', '')
@@ -21,10 +20,7 @@ STAND_IN = os.environ.get('PELORIN_STAND_IN', '')
 
 # The window's texts.
 CAPTION = 'Pelorin - Brennick Software Inc.'
-CALCULATE_LABEL = '计算(&A)'
 INVALID_NAME = '文件名无效'
-READ_FAILED = '读取文件失败'
-VALUES_MATCH = 'MD5 校验值与参照值相同！'
 VALUES_DIFFER = 'MD5 校验值与参照值不同！'
 
 
@@ -60,33 +56,6 @@ def windows_names(*paths):
 
 def windows_path(path):
     return windows_names(path)[0]
-
-
-class Holder:
-    """A probe action that keeps something up, a file open or a box, until its
-    input ends, whatever else fails; it prints its first line once it has."""
-
-    def __init__(self, *action):
-        self.process = subprocess.Popen([WINE_RUN, PROBE, *action], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL)
-
-    def line(self):
-        return self.process.stdout.readline().decode('utf-8').strip()
-
-    def say(self, line):
-        self.process.stdin.write(line.encode() + b'\n')
-        self.process.stdin.flush()
-
-    def end(self):
-        self.process.stdin.close()
-        self.process.wait()
-        self.process.stdout.close()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.end()
 
 
 class Window:
@@ -138,54 +107,6 @@ class Window:
         """The fields once the name field shows the name (in any case) and the
         value field a value: the probe waits, in one process."""
         return self.fields('--wait', name)
-
-    def shows(self):
-        """Whether the window shows yet: it shows once the first digest is done."""
-        result = wine(self.probe, '--visible')
-        answer = result.stdout.strip()
-        if answer not in (b'yes', b'no'):
-            raise RuntimeError('the probe could not tell whether the window shows (exit code %d): %s'
-                               % (result.returncode, result.stderr.decode(errors='replace').strip()))
-        return answer == b'yes'
-
-    def wait_until_reading(self, path):
-        """Waits, however long the start takes on a busy machine, until Pelorin
-        has the Linux file open for the digest that its window shows when done.
-        None once it does; otherwise what happened instead."""
-        checked = time.time()
-        while not is_open(path):
-            if self.process.poll() is not None:
-                return 'Pelorin ended (exit code %d) before it opened the file' % self.process.returncode
-            if time.time() - checked > 2:  # a probe is a Windows program to start: not at every turn
-                if self.shows():
-                    return 'Pelorin showed its window before the file was seen open: the read was over'
-                checked = time.time()
-            time.sleep(0.05)
-        return None
-
-    def wait_until_read(self, path, amount):
-        """Waits until the processes of this start that have the Linux file
-        open have read `amount` bytes more than when asked: Pelorin is into the
-        read. Those that read it, none if Pelorin ended first."""
-        first = {}  # what each reader had read when first seen with the file open
-        while self.process.poll() is None:
-            read, readers = 0, set()
-            for pid in filter(self.started, holders(path)):  # not the Wine server, which holds it too
-                now = bytes_read(pid)
-                if now is not None and now > first.setdefault(pid, now):
-                    read += now - first[pid]
-                    readers.add(pid)
-            if read >= amount:
-                return readers
-            time.sleep(0.05)
-        return set()
-
-    def started(self, pid):
-        """Whether the process is of this start (its process group)."""
-        try:
-            return os.getpgid(pid) == self.process.pid
-        except ProcessLookupError:
-            return False
 
     def close(self):
         """Closes the window with its close box; the exit code."""
