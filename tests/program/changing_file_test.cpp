@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using driver::Pelorin;
@@ -34,8 +35,7 @@ std::wstring Flaky(const std::wstring& name, const wchar_t* folder = L"")
     std::string root = test_support::FlakyFolder();
     root.pop_back(); // its last slash
     std::wstring wide(root.begin(), root.end());
-    for (wchar_t& c : wide)
-        c = c == L'/' ? L'\\' : c;
+    std::replace(wide.begin(), wide.end(), L'/', L'\\');
     return wide + folder + L"\\" + name;
 }
 
