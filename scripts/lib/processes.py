@@ -2,10 +2,15 @@
 """What runs now, read from /proc for every script and test that looks: the
 processes that have not ended, how far into a file they are, and whether
 Wine's desktop is up.
+
+Run as processes.py desktop PID, it waits until the desktop of the Wine prefix
+and X display in its environment is up (exit status 0), or until the process
+PID, which brings it up, has ended (1).
 """
 import collections
 import glob
 import os
+import sys
 import time
 
 # name: the program's own name (at most 15 characters, as the kernel keeps it);
@@ -89,3 +94,10 @@ def wait_for_desktop(prefix, display, still_starting):
             return True
         time.sleep(0.05)
     return desktop_is_up(prefix, display)
+
+
+if __name__ == '__main__':
+    if len(sys.argv) != 3 or sys.argv[1] != 'desktop':
+        sys.exit('usage: processes.py desktop PID')
+    pid = int(sys.argv[2])
+    sys.exit(0 if wait_for_desktop(os.environ['WINEPREFIX'], os.environ['DISPLAY'], lambda: is_running(pid)) else 1)

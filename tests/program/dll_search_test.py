@@ -34,7 +34,7 @@ def watched_calls_from_pelorin():
     size = pefile.PE(PELORIN, fast_load=True).OPTIONAL_HEADER.SizeOfImage
     env = dict(os.environ, WINEDEBUG='+relay,+loaddll')
     process = subprocess.Popen([WINE_RUN, PELORIN], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, start_new_session=True)
+                               stderr=subprocess.PIPE)
     calls = []
     thread = module = None
     try:
@@ -54,7 +54,9 @@ def watched_calls_from_pelorin():
             if call.group(3).startswith('DialogBoxParam'):
                 break
     finally:
-        os.killpg(process.pid, signal.SIGKILL)
+        # Pelorin alone: the desktop it may be starting for the prefix, killed
+        # half-way, would leave the next program waiting for it for ever.
+        os.kill(process.pid, signal.SIGKILL)
         process.wait()
         process.stderr.close()
     return calls
