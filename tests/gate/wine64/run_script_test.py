@@ -22,7 +22,7 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
 sys.path.insert(0, os.path.join(ROOT, 'tests'))
 import flaky_fs  # noqa: E402
-from processes import processes  # noqa: E402
+from processes import environment, processes  # noqa: E402
 
 # Stands in for Wine's 64-bit loader, which it starts for everything else.
 STAND_IN = r'''#!/usr/bin/python3
@@ -43,11 +43,14 @@ sys.exit(status)
 '''
 
 
-def pelorin_processes(exe):
-    """The processes running this build's Pelorin.exe, by its Linux or its Windows name."""
+def pelorin_processes(exe, prefix):
+    """The processes of the Wine prefix that run this build's Pelorin.exe, by its
+    Linux or its Windows name: not those of other tests, nor a program that
+    only names the file."""
     names = (exe, 'Z:' + exe.replace('/', '\\'))
     return [' '.join(process.command) for process in processes()
-            if any(name in ' '.join(process.command) for name in names)]
+            if process.command and process.command[0].strip() in names
+            and environment(process.pid).get('WINEPREFIX') == prefix]
 
 
 class RunScript(unittest.TestCase):
@@ -79,7 +82,7 @@ class RunScript(unittest.TestCase):
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=stderr, text=True)
 
     def assertNoPelorinLeft(self):
-        self.assertEqual(pelorin_processes(os.path.join(ROOT, 'build', 'windows64', 'Pelorin.exe')), [],
+        self.assertEqual(pelorin_processes(os.path.join(ROOT, 'build', 'windows64', 'Pelorin.exe'), self.prefix), [],
                          'a Pelorin left running')
 
     def run_script(self, **settings):
