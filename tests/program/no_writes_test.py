@@ -17,8 +17,7 @@ import tempfile
 import time
 import unittest
 
-from window_scripting import (ROOT, STAND_IN, VALUES_DIFFER, Window, in_wine_env, wine, wine_env,
-                              windows_names)
+from window_scripting import ROOT, VALUES_DIFFER, Window, in_wine_env, wine, wine_env, windows_names
 from processes import processes  # scripts/lib, which window_scripting puts on the path
 
 
@@ -31,10 +30,11 @@ SERVER_FILE = re.compile(r'^(lock|socket|tmpmap-[0-9a-f]+)$')
 # The Wine server saves a hive through a temporary file beside it.
 HIVE_FILE = re.compile(r'^(system|user|userdef)\.reg$|^reg[0-9a-f]+\.tmp$')
 # Records the system keeps for itself: what its file-open dialog remembers, as
-# it does for every program, and the display adapter and monitor Wine's display
-# driver describes each time its desktop starts (on a screen of another size
-# than the last, the monitor's properties change).
-SYSTEM_RECORDS = re.compile(r'^\[(Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\ComDlg32'
+# it does for every program, the settings its shell (Wine's explorer.exe)
+# writes the first times its desktop runs in a prefix, and the display adapter
+# and monitor Wine's display driver describes each time its desktop starts (on
+# a screen of another size than the last, the monitor's properties change).
+SYSTEM_RECORDS = re.compile(r'^\[(Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\(?:ComDlg32|Advanced)'
                             r'|System\\\\CurrentControlSet\\\\Control\\\\Class\\\\'
                             r'\{4D36E968-E325-11CE-BFC1-08002BE10318\}'
                             r'|System\\\\CurrentControlSet\\\\Enum\\\\DISPLAY)(\\\\|\])')
@@ -94,11 +94,6 @@ class NoWrites(unittest.TestCase):
         before = sorted(os.listdir(files))
         # Their Windows names, asked before the traced server starts.
         dos = dict(zip(before, windows_names(*(os.path.join(files, name) for name in before))))
-
-        # The first window a prefix shows on a display has Wine write a few keys of
-        # its own (its desktop's settings, the display's device class): another
-        # program's window comes first, which ends by itself.
-        self.assertEqual(wine(STAND_IN, '0', '--exit-late').returncode, 5)
 
         # A fresh Wine server under strace. Pelorin itself is not traced: under ptrace
         # its start can stall, and its file requests reach the server anyway.
