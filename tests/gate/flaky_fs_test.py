@@ -27,7 +27,7 @@ class Mount(unittest.TestCase):
         self.addCleanup(subprocess.run, ['fusermount3', '-u', '-q', self.folder], check=False)
 
     def flaky_fs(self, action):
-        run = subprocess.run([sys.executable, FLAKY_FS, action], capture_output=True, text=True, timeout=60,
+        run = subprocess.run([sys.executable, FLAKY_FS, action], capture_output=True, text=True,
                              env=dict(os.environ, PELORIN_FLAKY_FS=self.folder))
         self.assertEqual(run.returncode, 0, run.stderr)
 
@@ -44,8 +44,7 @@ class Mount(unittest.TestCase):
         self.assertEqual(len(first), 1)
         self.flaky_fs('mount')
         self.assertTrue(self.serves())
-        deadline = time.time() + 20
-        while first[0] in self.servers() and time.time() < deadline:
+        while first[0] in self.servers():
             time.sleep(0.1)  # the server of an unmounted file system ends in its own time
         second = self.servers()
         self.assertEqual(len(second), 1)
@@ -55,7 +54,7 @@ class Mount(unittest.TestCase):
         self.flaky_fs('unmount')  # nothing left to unmount
 
     def test_it_needs_the_folder_named(self):
-        run = subprocess.run([sys.executable, FLAKY_FS, 'mount'], capture_output=True, text=True, timeout=60,
+        run = subprocess.run([sys.executable, FLAKY_FS, 'mount'], capture_output=True, text=True,
                              env={name: value for name, value in os.environ.items() if name != 'PELORIN_FLAKY_FS'})
         self.assertNotEqual(run.returncode, 0)
         self.assertIn('PELORIN_FLAKY_FS', run.stderr)

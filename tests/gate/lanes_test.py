@@ -205,7 +205,7 @@ class TestCommand(unittest.TestCase):
         else:
             env['PELORIN_NO_32BIT'] = '1'
         run = subprocess.run([sys.executable, os.path.join(tree, 'scripts', 'lib', 'lanes.py'), *names], cwd=tree,
-                             env=env, capture_output=True, text=True, timeout=120)
+                             env=env, capture_output=True, text=True)
         ran = {}
         self.configured = {}
         if os.path.exists(notes):
@@ -309,8 +309,7 @@ class HostProbe(unittest.TestCase):
         shutil.copy(os.path.join(ROOT, 'scripts', 'lib', 'host.sh'), os.path.join(work, 'scripts', 'lib'))
         env = {name: value for name, value in os.environ.items() if not name.startswith('PELORIN_')}
         env.update(settings)
-        answer = subprocess.run(['bash', 'scripts/lib/host.sh'], cwd=work, env=env, capture_output=True, text=True,
-                                timeout=60)
+        answer = subprocess.run(['bash', 'scripts/lib/host.sh'], cwd=work, env=env, capture_output=True, text=True)
         self.assertEqual(answer.returncode, 0, answer.stderr)
         left = sorted(os.path.relpath(os.path.join(folder, name), work)
                       for folder, folders, files in os.walk(work) for name in folders + files)

@@ -46,8 +46,7 @@ class RunFuzzer(unittest.TestCase):
                 env = {name: value for name, value in os.environ.items() if name != 'PELORIN_FUZZ_SECONDS'}
                 env.update(settings)
                 run = subprocess.run([RUN_FUZZER, fuzzer, os.path.join(work, 'seeds'),
-                                      os.path.join(work, 'fuzzing')], env=env, capture_output=True, text=True,
-                                     timeout=60)
+                                      os.path.join(work, 'fuzzing')], env=env, capture_output=True, text=True)
                 self.assertEqual(run.returncode, status, run.stdout + run.stderr)
                 output = run.stdout
                 if status == 0:

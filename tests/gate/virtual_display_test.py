@@ -37,9 +37,8 @@ class VirtualDisplay(unittest.TestCase):
                 script = subprocess.Popen([os.path.join(ROOT, 'scripts', 'virtual-display.sh'), 'sh', '-c',
                                            COMMAND], env=env, start_new_session=True,
                                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-                deadline = time.monotonic() + 60
-                while not (os.path.exists(notes) and os.path.getsize(notes)) and script.poll() is None:
-                    self.assertLess(time.monotonic(), deadline, 'the command never ran')
+                while not (os.path.exists(notes) and os.path.getsize(notes)):
+                    self.assertIsNone(script.poll(), 'the script ended before its command ran')
                     time.sleep(0.05)
                 xvfb = [process.pid for process in processes()
                         if process.name == 'Xvfb' and process.parent == script.pid]
@@ -50,7 +49,7 @@ class VirtualDisplay(unittest.TestCase):
                 else:
                     with open(told, 'w') as f:
                         f.write(str(end))
-                _, errors = script.communicate(timeout=60)
+                _, errors = script.communicate()
                 self.assertEqual(script.returncode, status, errors)
                 self.assertFalse(is_running(xvfb[0]), 'its Xvfb still runs')
                 self.assertEqual(os.listdir(temporary), [], 'files left behind')

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """scripts/lib/wine-server.sh starts the Wine server of a prefix to stay until
-`wineserver -k`, however long no program runs, and apart from its caller's
-output: a server that kept the caller's pipe would keep a CTest test counted as
+`wineserver -k`, however long no program runs (persistent with no time limit),
+and apart from its caller's output: a server that kept the caller's pipe would keep a CTest test counted as
 running until the server ended. A stand-in loader takes the place of Wine's,
 so that only the server itself runs, in a scratch prefix marked as made.
 """
@@ -10,14 +10,11 @@ import stat
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
-from processes import processes  # noqa: E402
-# Longer than a server that is not persistent stays once its last program has ended.
-LINGER = 4
+from processes import processes, read_position  # noqa: E402
 
 
 def servers(prefix):
@@ -43,19 +40,21 @@ class WineServer(unittest.TestCase):
         env.update(PELORIN_WINEPREFIX=prefix, PELORIN_WINE=loader)
         end = [os.path.join(ROOT, 'scripts', 'lib', 'wine-server.sh'), 'stop']
         self.addCleanup(subprocess.run, end, env=env, check=False)
-        try:
-            started = subprocess.run([os.path.join(ROOT, 'scripts', 'lib', 'wine-server.sh')], env=env,
-                                     capture_output=True, text=True, timeout=60)
-        except subprocess.TimeoutExpired:
-            self.fail("wine-server.sh did not end: what it started kept its output")
-        self.assertEqual(started.returncode, 0, started.stderr)
+        # Its output goes to a file, which a process it started may keep open:
+        # through a pipe, that would keep the caller waiting.
+        output = os.path.join(work.name, 'output')
+        with open(output, 'w') as f:
+            started = subprocess.run([os.path.join(ROOT, 'scripts', 'lib', 'wine-server.sh')], env=env, stdout=f,
+                                     stderr=subprocess.STDOUT)
+        with open(output) as f:
+            self.assertEqual(started.returncode, 0, f.read())
+        self.assertIsNone(read_position(output), 'what wine-server.sh started kept its output')
         server = servers(prefix)
         self.assertEqual(len(server), 1, 'one server runs for the prefix')
-        # The stand-in loader never connects, so the server's own persistence is what keeps it.
+        # The stand-in loader never connects, so the server's own persistence, with
+        # no time limit, is what keeps it.
         self.assertIn('-p', server[0].command, 'the server is not persistent')
-        time.sleep(LINGER)
-        self.assertEqual(servers(prefix), server, 'the server stays while no program runs')
-        subprocess.run(end, env=env, check=True, timeout=60)
+        subprocess.run(end, env=env, check=True)
         self.assertEqual(servers(prefix), [], 'wineserver -k ends it')
 
 

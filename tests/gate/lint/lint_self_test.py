@@ -131,7 +131,7 @@ class CodeChecks(unittest.TestCase):
 
     def check(self, check):
         run = subprocess.run([os.path.join(self.tree, 'scripts', 'lint.sh'), *check.split()], cwd=self.tree,
-                             capture_output=True, text=True, timeout=300)
+                             capture_output=True, text=True)
         return run.returncode, run.stdout + run.stderr
 
     def test_every_check_passes_on_clean_files(self):

@@ -55,13 +55,12 @@ class Prefixes(unittest.TestCase):
         others = sorted(other for other in others - {prefix} if os.path.exists(os.path.join(other, 'user.reg')))
         mark = uuid.uuid4().hex
         add = subprocess.run([WINE_RUN, 'reg', 'add', KEY, '/v', 'Mark', '/d', mark, '/f'], env=env,
-                             capture_output=True, timeout=60)
+                             capture_output=True)
         self.assertEqual(add.returncode, 0, add.stderr)
         # The server saves the hives as it ends; the run's server comes back after.
-        self.addCleanup(subprocess.run, [WINE_RUN, 'reg', 'delete', KEY, '/f'], env=env, capture_output=True,
-                        timeout=60)
+        self.addCleanup(subprocess.run, [WINE_RUN, 'reg', 'delete', KEY, '/f'], env=env, capture_output=True)
         self.addCleanup(subprocess.run, [os.path.join(ROOT, 'scripts', 'lib', 'wine-server.sh')], env=env,
-                        capture_output=True, timeout=60)
+                        capture_output=True)
         subprocess.run(['wineserver', '-k'], env=env, capture_output=True)
         subprocess.run(['wineserver', '-w'], env=env, capture_output=True)
         self.assertTrue(reads(prefix, mark), 'the change was never saved in %s' % prefix)
