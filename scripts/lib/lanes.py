@@ -151,13 +151,24 @@ def closing_line(passed, failed, skipped, ok=True):
     return 'tests: %d passed, %d failed, %d skipped%s' % (passed, failed, skipped, '' if ok else '; the run FAILED')
 
 
-def ctest_count(name):
-    """How many tests a test preset holds, from the list CTest gives as data."""
+def ctest_tests(name):
+    """The names of the tests a test preset holds, from the list CTest gives as data."""
     listed = subprocess.run(['ctest', '--preset', name, '--show-only=json-v1'], cwd=ROOT, capture_output=True,
                             text=True)
     if listed.returncode != 0:
         raise RuntimeError('ctest --preset %s --show-only=json-v1 failed: %s' % (name, listed.stderr.strip()))
-    return len(json.loads(listed.stdout)['tests'])
+    return [test['name'] for test in json.loads(listed.stdout)['tests']]
+
+
+def ctest_count(name):
+    return len(ctest_tests(name))
+
+
+def host_answer():
+    """What scripts/lib/host.sh tells of this host: PELORIN_HOST_32BIT and PELORIN_NO_32BIT_WHY."""
+    answer = subprocess.run(['bash', os.path.join(ROOT, 'scripts', 'lib', 'host.sh')], capture_output=True, text=True,
+                            check=True)
+    return dict(line.split('=', 1) for line in answer.stdout.splitlines())
 
 
 def minutes(seconds):
@@ -289,9 +300,7 @@ def main(names):
               file=sys.stderr)
         return 2
     # Whether the host runs 32-bit code, asked once for every script the lanes start.
-    answer = subprocess.run(['bash', os.path.join(ROOT, 'scripts', 'lib', 'host.sh')], capture_output=True, text=True,
-                            check=True)
-    os.environ.update(line.split('=', 1) for line in answer.stdout.splitlines())
+    os.environ.update(host_answer())
     why = os.environ['PELORIN_NO_32BIT_WHY']
     lanes, skipped = plan(presets, names or default_presets(presets), os.environ['PELORIN_HOST_32BIT'] == 'yes')
     os.makedirs(LOGS, exist_ok=True)

@@ -11,7 +11,6 @@ fails when they differ; scripts/test.sh runs it after the lanes.
 usage: ran.py [PRESET...]   (the presets lanes.py was given; every one when none)
 """
 import glob
-import json
 import os
 import subprocess
 import sys
@@ -27,12 +26,6 @@ def junit_cases(preset):
     except (OSError, xml.etree.ElementTree.ParseError):
         return None
     return {case.get('name'): case.get('status') for case in root.iter('testcase')}
-
-
-def listed(preset):
-    shown = subprocess.run(['ctest', '--preset', preset, '--show-only=json-v1'], cwd=lanes.ROOT, capture_output=True,
-                           text=True, check=True)
-    return {test['name'] for test in json.loads(shown.stdout)['tests']}
 
 
 def googletest_files():
@@ -53,9 +46,8 @@ def test_files():
 
 def main(names):
     presets = lanes.load_presets()
-    host = subprocess.run(['bash', os.path.join(lanes.ROOT, 'scripts', 'lib', 'host.sh')], capture_output=True,
-                          text=True, check=True).stdout.splitlines()
-    planned, _ = lanes.plan(presets, names or lanes.default_presets(presets), 'PELORIN_HOST_32BIT=yes' in host)
+    planned, _ = lanes.plan(presets, names or lanes.default_presets(presets),
+                            lanes.host_answer()['PELORIN_HOST_32BIT'] == 'yes')
     faults = []
     passed = set()
     for preset in [name for lane in planned for name in lane]:
@@ -63,7 +55,7 @@ def main(names):
         if cases is None:
             faults.append('%s: no JUnit file of its run' % preset)
             continue
-        holds = listed(preset)
+        holds = set(lanes.ctest_tests(preset))
         for test in sorted(holds - set(cases)):
             faults.append('%s: %s did not run' % (preset, test))
         for test in sorted(set(cases) - holds):

@@ -150,7 +150,10 @@ TEST_F(Window, TypedNameThenCalculate)
 }
 
 // The file-open dialog lists every file of its folder, whatever its name: its
-// one filter, shown as "*.*", has no pattern to leave any out.
+// one filter, shown as "*.*", has no pattern to leave any out. Wine's dialog,
+// like Windows XP's, lists the files in a list view inside its shell view;
+// that of Windows Vista and later draws them in an item view of its own, where
+// this look would find no list view at all and fail.
 TEST_F(Window, OpenDialogListsEveryFile)
 {
     const std::wstring listed = folder_->Path(L"listed");

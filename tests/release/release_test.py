@@ -19,6 +19,7 @@ import unittest
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 sys.path.insert(0, os.path.join(ROOT, 'tests', 'program'))
 from window_scripting import WindowTestCase, windows_path  # noqa: E402
+from lanes import host_answer  # noqa: E402  (scripts/lib, which window_scripting puts on the path)
 
 ENTRIES = ['README.txt', 'Pelorin.exe', 'MD5SUMS.txt', 'SHA256SUMS.txt', 'x64/Pelorin.exe']
 BUILDS = {'Pelorin.exe': 'windows', 'x64/Pelorin.exe': 'windows64'}
@@ -43,11 +44,6 @@ def program_texts():
         outcomes = re.findall(r'#define PELORIN_UTF16_\w+ u"([^"]*)"', f.read())
     return [text.replace('&', '') for text in template] + [codecs.decode(text, 'unicode_escape')
                                                            for text in outcomes]
-
-
-def host_runs_32_bit():
-    told = run('bash', os.path.join(ROOT, 'scripts', 'lib', 'host.sh'), check=True).stdout
-    return 'PELORIN_HOST_32BIT=yes' in told.splitlines()
 
 
 class Archive(WindowTestCase):
@@ -117,7 +113,7 @@ class Archive(WindowTestCase):
                 self.assertEqual(read(made.stdout.splitlines()[-1]), read(self.archive))
 
     def test_the_unpacked_program_shows_the_digest_of_a_file(self):
-        program = os.path.join(self.unpacked, 'Pelorin.exe' if host_runs_32_bit() else 'x64/Pelorin.exe')
+        program = os.path.join(self.unpacked, 'Pelorin.exe' if host_answer()['PELORIN_HOST_32BIT'] == 'yes' else 'x64/Pelorin.exe')
         sample = os.path.join(ROOT, 'docs', 'sample.txt')
         name = windows_path(sample)
         window = self.start(name, program=program)
