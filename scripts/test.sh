@@ -7,15 +7,14 @@
 # that runs no 32-bit code (scripts/lib/host.sh) the 32-bit program is built and its
 # file checked, but not run.
 #
-# Its exit status is its runs' own: each configure, build, Wine prefix and
+# Its exit status is its runs' own, in a folder of reports made afresh for the
+# run (lanes.py): each configure, build, Wine prefix and
 # ctest writes its exit status in build/test-logs/status, and any but 0 fails
 # the command, whatever the lanes' closing tally says; so does a run that did
 # not run what it had to (scripts/lib/ran.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-# What an earlier run reported is not this run's.
-rm -rf build/test-logs
 status=0
 /usr/bin/python3 scripts/lib/lanes.py "$@" || status=$?
 shopt -s nullglob

@@ -24,6 +24,7 @@ import collections
 import concurrent.futures
 import json
 import os
+import shutil
 import subprocess
 import sys
 import threading
@@ -151,13 +152,18 @@ def closing_line(passed, failed, skipped, ok=True):
     return 'tests: %d passed, %d failed, %d skipped%s' % (passed, failed, skipped, '' if ok else '; the run FAILED')
 
 
-def ctest_tests(name):
-    """The names of the tests a test preset holds, from the list CTest gives as data."""
+def ctest_listing(name):
+    """The tests a test preset holds, as the data CTest gives of each (name, command, properties)."""
     listed = subprocess.run(['ctest', '--preset', name, '--show-only=json-v1'], cwd=ROOT, capture_output=True,
                             text=True)
     if listed.returncode != 0:
         raise RuntimeError('ctest --preset %s --show-only=json-v1 failed: %s' % (name, listed.stderr.strip()))
-    return [test['name'] for test in json.loads(listed.stdout)['tests']]
+    return json.loads(listed.stdout)['tests']
+
+
+def ctest_tests(name):
+    """The names of the tests a test preset holds."""
+    return [test['name'] for test in ctest_listing(name)]
 
 
 def ctest_count(name):
@@ -292,7 +298,16 @@ def run_into(command, env, out):
                           stdin=subprocess.DEVNULL).returncode
 
 
+def fresh_logs():
+    """An empty LOGS for this run. mkdir, not makedirs: a folder an earlier run
+    left, whose reports would count for this one, fails here."""
+    os.makedirs(os.path.dirname(LOGS), exist_ok=True)
+    shutil.rmtree(LOGS, ignore_errors=True)
+    os.mkdir(LOGS)
+
+
 def main(names):
+    fresh_logs()
     presets = load_presets()
     unknown = [name for name in names if name not in presets]
     if unknown:
@@ -303,7 +318,6 @@ def main(names):
     os.environ.update(host_answer())
     why = os.environ['PELORIN_NO_32BIT_WHY']
     lanes, skipped = plan(presets, names or default_presets(presets), os.environ['PELORIN_HOST_32BIT'] == 'yes')
-    os.makedirs(LOGS, exist_ok=True)
     started = time.monotonic()
     run = Run(presets)
     print('=== lanes side by side: %s (their logs in %s)'

@@ -1,22 +1,28 @@
 #!/usr/bin/python3
 """Checks what a run of the lanes reported against what it had to run, and
-fails when they differ; scripts/test.sh runs it after the lanes.
-- Each preset run ran every test it holds and no other: the tests of the JUnit
-  file its lane wrote are those `ctest --preset NAME` lists.
+fails when they differ; scripts/test.sh runs it after the lanes. Every report
+read is this run's: lanes.py makes their folder afresh.
+- Each preset run, and each preset that reported, ran every test it holds and
+  no other: the tests of the JUnit file its lane wrote are those `ctest --preset
+  NAME` lists.
+- Each test of a preset that runs a GoogleTest program left its report in the
+  preset's own folder (GTEST_OUTPUT, which the test presets set), every case of
+  it completed or skipped: GoogleTest writes it only once its run is whole, so
+  a program cut short leaves none, whatever another preset's run of it shows.
 - In a run of every preset, every test file of the repository is seen to run:
-  each *_test.cpp as the file of a test case that GoogleTest's XML reports
-  completed (GTEST_OUTPUT, which the test presets set), and each *_test.py as
-  the CTest test of its name, NAME_tests, passed.
+  each *_test.cpp as the file of a test case that a report holds completed,
+  and each *_test.py as the CTest test of its name, NAME_tests, passed.
 
 usage: ran.py [PRESET...]   (the presets lanes.py was given; every one when none)
 """
-import glob
 import os
 import subprocess
 import sys
 import xml.etree.ElementTree
 
 import lanes
+
+REPORT = 'GTEST_OUTPUT=string_append:'
 
 
 def junit_cases(preset):
@@ -28,47 +34,87 @@ def junit_cases(preset):
     return {case.get('name'): case.get('status') for case in root.iter('testcase')}
 
 
-def googletest_files():
-    """The source files of the test cases GoogleTest reports completed, relative to the checkout."""
-    files = set()
-    for report in glob.glob(os.path.join(lanes.LOGS, 'gtest', '*', '*.xml')):
-        for case in xml.etree.ElementTree.parse(report).getroot().iter('testcase'):
-            if case.get('result') == 'completed' and case.get('file'):
-                files.add(os.path.relpath(case.get('file'), lanes.ROOT))
-    return files
+def reported_presets():
+    """The presets whose JUnit file is in the run's folder."""
+    return [name[:-len('.xml')] for name in sorted(os.listdir(lanes.LOGS)) if name.endswith('.xml')]
+
+
+def report_name(test):
+    """The file a CTest test's GoogleTest report goes to in its preset's folder; None for another test."""
+    for prop in test.get('properties', []):
+        if prop['name'] == 'ENVIRONMENT_MODIFICATION':
+            for change in prop['value']:
+                if change.startswith(REPORT):
+                    return change[len(REPORT):]
+    return None
+
+
+def report_faults(preset, test, name, completed_files):
+    """What is wrong with a test's GoogleTest report; the files of its completed cases go into completed_files."""
+    path = os.path.join(lanes.LOGS, 'gtest', preset, name)
+    try:
+        cases = list(xml.etree.ElementTree.parse(path).getroot().iter('testcase'))
+    except (OSError, xml.etree.ElementTree.ParseError) as error:
+        return ['%s: %s left no whole GoogleTest report (%s): its program was cut short' % (preset, test, error)]
+    faults = []
+    if not cases:
+        faults.append('%s: %s reports no case' % (preset, test))
+    for case in cases:
+        if case.get('result') == 'completed':
+            completed_files.add(os.path.relpath(case.get('file'), lanes.ROOT))
+        elif case.get('result') != 'skipped':
+            faults.append('%s: %s.%s of %s was %s' % (preset, case.get('classname'), case.get('name'), test,
+                                                      case.get('result')))
+    return faults
 
 
 def test_files():
-    listed = subprocess.run(['git', 'ls-files', '--cached', '--others', '--exclude-standard', '*_test.cpp',
-                             '*_test.py'], cwd=lanes.ROOT, capture_output=True, text=True, check=True)
-    return [name for name in listed.stdout.splitlines() if os.path.isfile(os.path.join(lanes.ROOT, name))]
+    """The repository's test files, of each kind: a kind with none means the list is wrong."""
+    listed = subprocess.run(['git', 'ls-files', '--cached', '--others', '--exclude-standard'], cwd=lanes.ROOT,
+                            capture_output=True, text=True, check=True)
+    files = {kind: [name for name in listed.stdout.splitlines() if name.endswith('_test' + kind) and
+                    os.path.isfile(os.path.join(lanes.ROOT, name))] for kind in ('.cpp', '.py')}
+    for kind, names in files.items():
+        if not names:
+            raise RuntimeError('the repository holds no *_test%s: the list of test files is wrong' % kind)
+    return files
 
 
 def main(names):
     presets = lanes.load_presets()
-    planned, _ = lanes.plan(presets, names or lanes.default_presets(presets),
-                            lanes.host_answer()['PELORIN_HOST_32BIT'] == 'yes')
+    host_runs_32_bit = lanes.host_answer()['PELORIN_HOST_32BIT'] == 'yes'
+    planned, _ = lanes.plan(presets, names or lanes.default_presets(presets), host_runs_32_bit)
+    everything, _ = lanes.plan(presets, lanes.default_presets(presets), host_runs_32_bit)
+    run = [name for lane in planned for name in lane]
     faults = []
     passed = set()
-    for preset in [name for lane in planned for name in lane]:
+    completed_files = set()
+    for preset in sorted(set(run) | set(reported_presets())):
         cases = junit_cases(preset)
         if cases is None:
             faults.append('%s: no JUnit file of its run' % preset)
             continue
-        holds = set(lanes.ctest_tests(preset))
+        listing = lanes.ctest_listing(preset)
+        holds = {test['name'] for test in listing}
         for test in sorted(holds - set(cases)):
             faults.append('%s: %s did not run' % (preset, test))
         for test in sorted(set(cases) - holds):
             faults.append('%s: %s ran, which the preset does not hold' % (preset, test))
+        for test in listing:
+            report = report_name(test)
+            if report is not None and test['name'] in cases:
+                faults += report_faults(preset, test['name'], report, completed_files)
         passed |= {name for name, status in cases.items() if status == 'run'}
-    if not names:
-        seen = googletest_files()
-        for name in test_files():
-            stem, extension = os.path.splitext(os.path.basename(name))
-            if extension == '.cpp' and name not in seen:
-                faults.append('%s: no test case of it was reported run' % name)
-            if extension == '.py' and stem + 's' not in passed:
-                faults.append('%s: its test %ss was not reported passed' % (name, stem))
+    # Whether this run held every preset is read from what ran, not from how it was asked.
+    if set(run) >= {name for lane in everything for name in lane}:
+        files = test_files()
+        for name in files['.cpp']:
+            if name not in completed_files:
+                faults.append('%s: no test case of it was reported completed' % name)
+        for name in files['.py']:
+            test = os.path.splitext(os.path.basename(name))[0] + 's'
+            if test not in passed:
+                faults.append('%s: its test %s was not reported passed' % (name, test))
     for fault in faults:
         print('ran.py: %s' % fault, file=sys.stderr)
     return 1 if faults else 0

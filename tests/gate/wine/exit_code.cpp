@@ -1,8 +1,22 @@
-// Ends with the exit code its one argument gives: the gate sees a Windows
-// program's status reach it unchanged.
+// Ends with the exit code its argument gives, having printed the mark of a
+// whole run that its runner may hand it (PELORIN_COMPLETION_MARK), as every
+// test program does; "cut CODE" ends without it, in a case, as a test program
+// cut short does.
+// The gate sees a Windows program's status reach it unchanged, and a program
+// cut short fail.
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
-    return argc == 2 ? static_cast<int>(std::strtol(argv[1], nullptr, 10)) : 2;
+    const bool cut = argc == 3 && std::strcmp(argv[1], "cut") == 0;
+    if (argc != 2 && !cut)
+        return 2;
+    const char* mark = std::getenv("PELORIN_COMPLETION_MARK");
+    if (cut)
+        (void)std::printf("[ RUN      ] Cut.Short\n");
+    else if (mark != nullptr)
+        (void)std::printf("%s\n", mark);
+    return static_cast<int>(std::strtol(argv[argc - 1], nullptr, 10));
 }

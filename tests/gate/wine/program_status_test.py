@@ -2,7 +2,8 @@
 """A Windows program's exit status reaches its caller unchanged under Wine, by
 each road a test of the cross build takes: CTest's emulator
 (scripts/lib/wine-test.sh) and wine-run.sh, which the Python tests start
-Windows programs with. And a test program that runs no test fails, saying why.
+Windows programs with. And a test program that runs no test fails, saying why, as does one that CTest's
+emulator sees end before its run was whole, whatever its status.
 """
 import os
 import subprocess
@@ -24,6 +25,13 @@ class ProgramStatus(unittest.TestCase):
                 with self.subTest(road=road, code=code):
                     ran = subprocess.run([command, EXIT_CODE, str(code)], capture_output=True, text=True)
                     self.assertEqual(ran.returncode, code, ran.stderr)
+
+    def test_a_program_cut_short_fails_under_the_emulator(self):
+        for code, status in ((0, 1), (3, 3)):
+            with self.subTest(code=code):
+                ran = subprocess.run([EMULATOR, EXIT_CODE, 'cut', str(code)], capture_output=True, text=True)
+                self.assertEqual(ran.returncode, status, ran.stderr)
+                self.assertIn('before its run was whole, in [ RUN      ] Cut.Short', ran.stderr)
 
     def test_a_test_program_that_runs_no_test_fails(self):
         for selects in ('--gtest_filter=NoSuchSuite.NoSuchTest', '--gtest_filter=-*'):
