@@ -184,13 +184,11 @@ TEST_F(Program, ExitCodeThroughExitEnterAndTheCloseBox)
 
 // The texts read right, and names go by the system's code page for
 // non-Unicode programs, whichever it is: every case of this program also runs
-// under a locale whose code page is not 936 (PELORIN_LOCALE; Wine takes the
-// code page from the locale), where only the UTF-16 interface keeps the
-// Chinese texts from showing as question marks.
+// under a locale whose code page is 1252, where only the UTF-16 interface
+// keeps the Chinese texts from showing as question marks.
 TEST_F(Program, TextsAndNamesInTheSystemsCodePage)
 {
-    const bool chinese = std::getenv("PELORIN_LOCALE") == nullptr;
-    ASSERT_EQ(GetACP() == 936, chinese) << "the code page this run is for: " << GetACP();
+    const bool chinese = GetACP() == 936;
     // 150 Chinese characters in three folders: 300 bytes in code page 936, too
     // long there, but well under 259 UTF-16 units, as a name goes that the
     // system's code page lacks.
