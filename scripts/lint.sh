@@ -26,14 +26,14 @@ project_files() {
         [ -f "$file" ] && printf '%s\n' "$file"
     done
 }
-# Files named by their ending, or by their first line (#!/bin/bash, #!/usr/bin/python3).
+# Files of a kind by their ending or by their first line (#!/bin/bash,
+# #!/usr/bin/python3), either: a script is found by both.
 files_of_kind() {
     local ending=$1 interpreter=$2 file
     project_files | while read -r file; do
         case ${file##*/} in
         *."$ending") printf '%s\n' "$file" ;;
-        *.*) ;;
-        *) head -n1 "$file" | grep -qE "^#!.*\b$interpreter([0-9.]*)?\b" && printf '%s\n' "$file" ;;
+        *) if head -n1 "$file" | grep -qaE "^#!.*\b$interpreter([0-9.]*)?\b"; then printf '%s\n' "$file"; fi ;;
         esac
     done
 }

@@ -13,7 +13,8 @@
 set -uo pipefail
 output=$(mktemp "${TMPDIR:-/tmp}/pelorin-test-output.XXXXXX")
 trap 'rm -f "$output"' EXIT
-export PELORIN_COMPLETION_MARK="=== this program's run is whole: pid $$, $(date +%s%N)"
+PELORIN_COMPLETION_MARK="=== this program's run is whole: pid $$, $(date +%s%N)"
+export PELORIN_COMPLETION_MARK
 "$(dirname "$0")/wine-run.sh" "$@" >"$output" 2>&1 &
 program=$!
 trap 'kill "$program" 2>/dev/null' TERM INT

@@ -74,10 +74,12 @@ class Archive(WindowTestCase):
         self.assertEqual((checked.returncode, checked.stdout), (0, os.path.basename(self.archive) + ': OK\n'))
 
     def test_each_program_is_the_builds_and_its_digests_check(self):
+        # Against the digest the build wrote of its own Pelorin.exe, not against another read of a file.
         for entry, build in BUILDS.items():
             with self.subTest(entry=entry):
-                self.assertEqual(read(os.path.join(self.unpacked, entry)),
-                                 read(os.path.join(ROOT, 'build', build, 'Pelorin.exe')))
+                with open(os.path.join(ROOT, 'build', build, 'Pelorin.exe.sha256')) as f:
+                    built = f.read().split()[0]
+                self.assertEqual(hashlib.sha256(read(os.path.join(self.unpacked, entry))).hexdigest(), built)
         for tool, sums in (('sha256sum', 'SHA256SUMS.txt'), ('md5sum', 'MD5SUMS.txt')):
             with self.subTest(sums=sums):
                 checked = run(tool, '--strict', '-c', sums, cwd=self.unpacked)

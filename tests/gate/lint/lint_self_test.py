@@ -34,6 +34,8 @@ int LastOfFour()
     return letters[0] + letters[3];
 }
 '''
+SHELL_SCRIPT = '#!/bin/bash\n# Prints its argument.\nset -euo pipefail\nname=${1:-x}\necho "$name"\n'
+PYTHON_SCRIPT = '#!/usr/bin/python3\nimport sys\nprint(sys.argv)\n'
 CHECKED_FCLOSE = ('    if (std::fclose(file) != 0)\n        return -1;\n', '    std::fclose(file);\n')
 HEADER = '#include <cstdio>\n\ninline ' + SOURCE.split('\n\n', 1)[1].split('\n\n')[0] + '\n'
 FILES = {
@@ -50,8 +52,11 @@ FILES = {
     'tests/dialog/sample_test.cpp': '#include <cstdint>\n\n' + SOURCE +
     '\nvoid* FromNumber(std::intptr_t number)\n{\n    return reinterpret_cast<void*>(number);\n}\n',
     # Scripts without an ending, told by their first line; one in a folder whose name has a dot, as .ci/run.
-    '.ci/sample': '#!/bin/bash\n# Prints its argument.\nset -euo pipefail\nname=${1:-x}\necho "$name"\n',
-    'scripts/sample-tool': '#!/usr/bin/python3\nimport sys\nprint(sys.argv)\n',
+    '.ci/sample': SHELL_SCRIPT,
+    'scripts/sample-tool': PYTHON_SCRIPT,
+    # And with their endings: a shell script that is sourced has no first line to tell it by.
+    'scripts/lib/sample.sh': '# shellcheck shell=bash\n' + SHELL_SCRIPT.split('\n', 1)[1],
+    'tests/sample_tool.py': PYTHON_SCRIPT,
 }
 # The files each build compiles, in the builds' order: clang-tidy follows their
 # compile commands, a file shared by two in the first. A test's is compiled in
@@ -86,7 +91,10 @@ PLANTED = [
      'clang-format-violations'),
     ('shellcheck', '.ci/sample', ('echo "$name"', 'echo $name'), 'SC2086'),
     ('shellcheck', '.ci/sample', ('echo "$name"', 'echo $(pwd)'), 'SC2046'),
+    ('shellcheck', 'scripts/lib/sample.sh', ('echo "$name"', 'echo $name'), 'SC2086'),
     ('pyflakes', 'scripts/sample-tool', ('print(sys.argv)', 'print(undefined_name)'),
+     "undefined name 'undefined_name'"),
+    ('pyflakes', 'tests/sample_tool.py', ('print(sys.argv)', 'print(undefined_name)'),
      "undefined name 'undefined_name'"),
 ]
 # Each as the lint tests run it.
