@@ -15,8 +15,9 @@ when the file system is mounted.
 
 hold-OFFSET-TAG.bin is 1 MiB of the same bytes, whose reads starting at OFFSET
 or later wait until a file named TAG is in the release folder (release_folder):
-a reader held still there, however busy the machine, until the test lets it go.
-While one waits, TAG.held is in that folder too.
+a reader held still there, however busy the machine, until the test lets it go,
+or until the reader is gone (its read then fails with EINTR). While one waits,
+TAG.held is in that folder too.
 
 Opens for writing succeed, and nothing is written: Wine checks a Windows
 program's share modes only once the file system has let it open the file.
@@ -46,12 +47,21 @@ def release_folder(folder):
     return folder.rstrip('/') + '-release'
 
 
+def gone(pid):
+    """Whether the process is gone, or has ended and waits to be reaped."""
+    try:
+        with open('/proc/%d/stat' % pid) as f:
+            return f.read().rsplit(')', 1)[1].split()[0] in ('Z', 'X')
+    except OSError:
+        return True
+
+
 def pattern(offset, size):
     return bytes((offset + i) % 251 for i in range(size))
 
 
 def serve(folder):
-    from fusepy import FUSE, FuseOSError, Operations
+    from fusepy import FUSE, FuseOSError, Operations, fuse_get_context
 
     mounted = time.time()
     changed = {}  # path of a changing file: time of its change
@@ -95,7 +105,10 @@ def serve(folder):
                     release = os.path.join(release_folder(folder), held.group(2))
                     if not os.path.exists(release):
                         open(release + '.held', 'w').close()
+                    reader = fuse_get_context()[2]
                     while not os.path.exists(release):
+                        if gone(reader):
+                            raise FuseOSError(errno.EINTR)
                         time.sleep(0.05)
                 return pattern(offset, max(0, min(size, SIZE - offset)))
             match = CHANGING.match(path)

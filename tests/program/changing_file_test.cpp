@@ -95,8 +95,10 @@ TEST(ChangingFile, NoWindowsProgramCanWriteItWhileItIsRead)
         ASSERT_EQ(TryWriting(name), static_cast<DWORD>(ERROR_SUCCESS)) << "the file system lets writers in";
         Pelorin pelorin;
         ASSERT_TRUE(pelorin.Launch(Quoted(name)));
+        // Held, or never: Pelorin ended, or showed its window, with no read to hold.
         while (!Exists(Flaky(tag + L".held", L"-release"))) {
             ASSERT_FALSE(pelorin.Ended()) << "Pelorin ended before its read was held";
+            ASSERT_FALSE(pelorin.Shows()) << "Pelorin showed its window with no read held";
             Sleep(20);
         }
         EXPECT_EQ(TryWriting(name), static_cast<DWORD>(ERROR_SHARING_VIOLATION));

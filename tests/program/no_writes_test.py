@@ -16,6 +16,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import uuid
 
 from window_scripting import ROOT, VALUES_DIFFER, Window, in_wine_env, wine, wine_env, windows_names
 from processes import processes  # scripts/lib, which window_scripting puts on the path
@@ -99,6 +100,10 @@ class NoWrites(unittest.TestCase):
         # its start can stall, and its file requests reach the server anyway.
         in_wine_env('wineserver', '-k', capture_output=True)
         in_wine_env('wineserver', '-w', capture_output=True)
+        # A key of the test's own, written through the system's reg.exe, which the
+        # compare must see as the one change outside the system's records; gone again once all is read.
+        planted = 'HKCU\\Software\\Pelorin no-writes test %s' % uuid.uuid4().hex
+        self.addCleanup(wine, 'reg', 'delete', planted, '/f')
         # Once all is read: the server the other tests share, as CTest's fixture started it.
         self.addCleanup(subprocess.run, [os.path.join(ROOT, 'scripts', 'lib', 'wine-server.sh')], capture_output=True)
         registry_before = registry(prefix)
@@ -121,6 +126,8 @@ class NoWrites(unittest.TestCase):
             self.assertEqual(window.drop(os.path.join(files, 'dropped.txt')), 0)
             self.assertEqual(window.all_fields('--compare', '0123')[0], VALUES_DIFFER)
             self.assertEqual(window.close(), 1)
+            # A change the compare below must see: what it lets pass is only the system's records.
+            self.assertEqual(wine('reg', 'add', planted, '/v', 'Mark', '/d', 'planted', '/f').returncode, 0)
         finally:
             if window is not None:
                 window.kill()
@@ -145,7 +152,8 @@ class NoWrites(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(files)), before)
         # The server saved the registry as it ended.
         changed = changed_keys(registry_before, registry(prefix))
-        self.assertEqual([key for key in changed if not SYSTEM_RECORDS.match(key[1])], [])
+        self.assertEqual([key for key in changed if not SYSTEM_RECORDS.match(key[1])],
+                         [('user.reg', '[%s]' % planted[len('HKCU\\'):].replace('\\', '\\\\'))])
 
 
 if __name__ == '__main__':

@@ -101,11 +101,6 @@ std::string Utf8(const std::wstring& text)
     return utf8.data();
 }
 
-HWND FindPelorinWindow()
-{
-    return FindDialog(0, nullptr);
-}
-
 Pelorin::~Pelorin()
 {
     if (process_ == nullptr)
@@ -161,20 +156,21 @@ bool Pelorin::Shows() const
     return FindDialog(processId_, nullptr) != nullptr;
 }
 
-// Started here, the window of that process; attached, any Pelorin's.
+// Started here, the window of that process; attached, any Pelorin's. The
+// answer is what was found, never what the wait ended on: a process that ended
+// without a window answers false.
 bool Pelorin::AwaitWindow()
 {
-    for (;;) {
-        dialog_ = FindDialog(processId_, nullptr);
-        if (dialog_ != nullptr) {
-            threadId_ = GetWindowThreadProcessId(dialog_, &processId_);
-            return true;
-        }
+    bool ended = false;
+    while ((dialog_ = FindDialog(processId_, nullptr)) == nullptr && !ended) {
         if (process_ == nullptr)
             Sleep(50);
-        else if (WaitForSingleObject(process_, 20) == WAIT_OBJECT_0)
-            return false; // ended without a window
+        else
+            ended = WaitForSingleObject(process_, 20) == WAIT_OBJECT_0;
     }
+    if (dialog_ != nullptr)
+        threadId_ = GetWindowThreadProcessId(dialog_, &processId_);
+    return dialog_ != nullptr;
 }
 
 std::wstring WindowText(HWND window)

@@ -28,9 +28,6 @@ std::wstring PelorinPath();
 
 std::string Utf8(const std::wstring& text);
 
-// Pelorin's main window, running in any process, once it shows; nullptr if none does.
-HWND FindPelorinWindow();
-
 class Pelorin {
 public:
     Pelorin() = default;

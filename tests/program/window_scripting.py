@@ -2,9 +2,11 @@
 programs under test, the window's texts, the project's Wine environment
 (PELORIN_WINEARCH picks the prefix), the window probe and X11 drops."""
 import os
+import select
 import signal
 import subprocess
 import sys
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -92,7 +94,10 @@ class Window:
         """The file name, MD5 value and reference fields."""
         # An answer that is not UTF-8 (seen once, under load) reads with U+FFFD,
         # a text to compare like any other, so that waiting for the fields asks again.
-        result = wine(self.probe, *action)
+        result = self.run_probe(*action)
+        if result is None:
+            raise RuntimeError('Pelorin ended (exit code %s) while the probe was at %s'
+                               % (self.process.returncode, ' '.join(action) or 'reading the fields'))
         if result.returncode != 0:
             raise RuntimeError('the probe failed at %s (exit code %d): %s'
                                % (' '.join(action) or 'reading the fields', result.returncode,
@@ -108,9 +113,31 @@ class Window:
         value field a value: the probe waits, in one process."""
         return self.fields('--wait', name)
 
+    def run_probe(self, *action):
+        """The probe's run, once it has ended; None when Pelorin ended first,
+        and then the probe, which would wait for its window for ever, is ended."""
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            probe = subprocess.Popen([WINE_RUN, self.probe, *action], stdout=out, stderr=err,
+                                     stdin=subprocess.DEVNULL, start_new_session=True)
+            ends = [os.pidfd_open(probe.pid), os.pidfd_open(self.process.pid)]
+            try:
+                ended, _, _ = select.select(ends, [], [])
+            finally:
+                for end in ends:
+                    os.close(end)
+            if ends[0] not in ended:
+                self.process.wait()
+                os.killpg(probe.pid, signal.SIGKILL)
+                probe.wait()
+                return None
+            probe.wait()
+            out.seek(0)
+            err.seek(0)
+            return subprocess.CompletedProcess(probe.args, probe.returncode, out.read(), err.read())
+
     def close(self):
         """Closes the window with its close box; the exit code."""
-        wine(self.probe, '--close')
+        self.run_probe('--close')
         return self.process.wait()
 
     def kill(self):
