@@ -43,9 +43,9 @@ void OnCalculate(HWND hwnd)
     SetText(hwnd, IDC_MD5_VALUE, szShown);
 }
 
-// The file-open dialog moves the process's current folder as the user walks
-// through folders, even when cancelled; a relative name always means the
-// folder Pelorin was started in.
+// The file-open dialog may move the process's current folder as the user
+// walks through folders (Wine's does, even when cancelled); a relative name
+// always means the folder Pelorin was started in.
 void OnBrowse(HWND hwnd)
 {
     wchar_t szStartFolder[MAX_PATH] = {};
@@ -92,8 +92,8 @@ void OnCompare(HWND hwnd)
 void OnDropFiles(HWND hwnd, HDROP drop)
 {
     // While a message box or the file-open dialog is up the window is
-    // disabled, and what it shows belongs to that box: Windows delivers no
-    // drop then, but Wine does.
+    // disabled, and what it shows belongs to that box; Wine still delivers
+    // a drop then, and a disabled window may be handed one elsewhere too.
     if (!IsWindowEnabled(hwnd)) {
         DragFinish(drop);
         return;

@@ -2,6 +2,9 @@
 #ifndef PELORIN_RESOURCES_RESOURCE_H
 #define PELORIN_RESOURCES_RESOURCE_H
 
+// The main window's caption, by which the tests find the window too.
+#define PELORIN_CAPTION "Pelorin - Brennick Software Inc."
+
 #define IDD_MAIN 101
 #define IDI_MAIN 102
 #define IDB_FRAMED_SQUARE 105

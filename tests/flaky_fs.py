@@ -11,7 +11,8 @@ comes, before that read is served:
   grow     grown to 2 MiB, with the same bytes up to 1 MiB;
   rewrite  the same size, every byte from OFFSET on flipped, a later write time.
 Until then its write time stays the same. The file of a TAG is made anew
-when the file system is mounted.
+when the file system is mounted. steady.bin holds those first bytes and never
+changes: the tests read what a changing file held from it.
 
 hold-OFFSET-TAG.bin is 1 MiB of the same bytes, whose reads starting at OFFSET
 or later wait until a file named TAG is in the release folder (release_folder):
@@ -36,6 +37,7 @@ import sys
 import time
 
 FILE_NAME = 'flaky.bin'
+STEADY = '/steady.bin'
 SIZE = 1 << 20
 FAILS_FROM = 600 * 1024
 CHANGING = re.compile(r'^/(cut|grow|rewrite)-(\d+)-[\w.-]+\.bin$')
@@ -75,7 +77,7 @@ def serve(folder):
                 now = time.time()
                 return dict(st_mode=stat.S_IFREG | 0o444, st_nlink=1, st_size=SIZE, st_ctime=now, st_mtime=now,
                             st_atime=now)
-            if HOLDING.match(path):
+            if HOLDING.match(path) or path == STEADY:
                 return dict(st_mode=stat.S_IFREG | 0o444, st_nlink=1, st_size=SIZE, st_ctime=mounted,
                             st_mtime=mounted, st_atime=mounted)
             match = CHANGING.match(path)
@@ -89,7 +91,7 @@ def serve(folder):
             raise FuseOSError(errno.ENOENT)
 
         def readdir(self, path, fh):
-            return ['.', '..', FILE_NAME]
+            return ['.', '..', FILE_NAME, STEADY[1:]]
 
         def open(self, path, flags):
             return 0
@@ -99,6 +101,8 @@ def serve(folder):
                 if offset + size > FAILS_FROM:
                     raise FuseOSError(errno.EIO)
                 return b'\x5a' * min(size, SIZE - offset)
+            if path == STEADY:
+                return pattern(offset, max(0, min(size, SIZE - offset)))
             held = HOLDING.match(path)
             if held:
                 if offset >= int(held.group(1)):

@@ -63,6 +63,25 @@ inline std::wstring Quoted(const std::wstring& text)
     return L"\"" + text + L"\"";
 }
 
+// The system's folders as a program names them: on 64-bit Windows a 32-bit
+// program sees SysWOW64's files by System32's name (the file-system
+// redirector) and System32 itself as Sysnative; the 64-bit one has neither.
+const std::wstring kSystem32 = L"C:\\Windows\\System32\\";
+const std::wstring kSysWow64 = L"C:\\Windows\\SysWOW64\\";
+const std::wstring kSysnative = L"C:\\Windows\\Sysnative\\";
+
+inline bool UnderWow64()
+{
+    BOOL wow64 = FALSE;
+    return sizeof(void*) == 4 && IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+// System32 itself, by a name this process sees it by.
+inline std::wstring NativeSystem32()
+{
+    return UnderWow64() ? kSysnative : kSystem32;
+}
+
 // MD5 of a file's bytes from the system's cryptographic provider: the oracle
 // for the tests that name files as the window does.
 inline std::wstring OracleFileDigest(const std::wstring& name)
@@ -247,7 +266,7 @@ private:
         return written;
     }
 
-    std::filesystem::path path_; // of ASCII characters only
+    std::filesystem::path path_; // under the system's folder for temporary files, as it names it
 };
 
 // Names outside code page 936, each beside the look-alike that its best fit
@@ -264,22 +283,32 @@ const LookAlike kLookAlikes[] = {
     {L"\u3197.txt", L"\u4E2D.txt"}, // ideographic annotation middle mark, 中
 };
 
-// A sparse file of 4 GiB and 506 zero bytes, then "Pelorin": a message past
-// 2^32 bytes, where the high word of the bit count comes into play; and its
-// digest, as md5sum gives it.
+// A new file of that many zero bytes, made by setting its size: sparse on
+// Linux's file systems, where no zero is written (NTFS writes those before
+// any later write past them); false if it could not be made.
+inline bool WriteZeros(const std::filesystem::path& name, std::uintmax_t size)
+{
+    std::error_code error;
+    {
+        std::ofstream create(name, std::ios::binary);
+    }
+    std::filesystem::resize_file(name, size, error);
+    return !error && std::filesystem::file_size(name, error) == size && !error;
+}
+
+// A file of 4 GiB and 506 zero bytes, then "Pelorin": a message past 2^32
+// bytes, where the high word of the bit count comes into play; and its digest,
+// as md5sum gives it.
 const char kOver4GiBDigest[] = "f7d141bfea2eede34adb5c8be51faa40";
 inline void WriteFileOver4GiB(const std::filesystem::path& name)
 {
     const std::uintmax_t zeros = (std::uintmax_t(1) << 32) + 506;
     std::error_code error;
-    {
-        std::ofstream create(name, std::ios::binary);
-    }
-    std::filesystem::resize_file(name, zeros, error);
+    const bool made = WriteZeros(name, zeros);
     std::ofstream tail(name, std::ios::binary | std::ios::app);
     tail.write("Pelorin", 7);
     tail.close();
-    if (error || !tail || std::filesystem::file_size(name, error) != zeros + 7)
+    if (!made || !tail || std::filesystem::file_size(name, error) != zeros + 7)
         ADD_FAILURE() << "could not write the file over 4 GiB";
 }
 

@@ -7,22 +7,15 @@ takes; meanwhile, when standard error is a terminal, it shows there how far
 Pelorin is into FILE (its Linux path).
 """
 import os
-import re
 import sys
 import time
 
 from Xlib import X, display, error
 
 from processes import is_running, read_position
+import program_texts
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 MIB = 1 << 20
-
-
-def caption():
-    """The window's caption, as the dialog template writes it."""
-    with open(os.path.join(ROOT, 'resources', 'pelorin.rc'), encoding='utf-8') as f:
-        return re.search(r'^CAPTION "([^"]*)"', f.read(), re.M).group(1)
 
 
 def shows(screen, title, name_atom):
@@ -47,7 +40,7 @@ def progress(path, size):
 
 def main(pid, path=None):
     connection = display.Display()
-    screen, title, name_atom = connection.screen(), caption(), connection.intern_atom('_NET_WM_NAME')
+    screen, title, name_atom = connection.screen(), program_texts.caption(), connection.intern_atom('_NET_WM_NAME')
     terminal = sys.stderr.isatty()
     size = os.path.getsize(path) if path and os.path.isfile(path) else None
     shown_line = ''

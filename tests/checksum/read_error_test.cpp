@@ -36,12 +36,19 @@ TEST(ReadError, InTheMiddleOfAFileShowsFailureNotAPartialDigest)
     EXPECT_EQ(DigestText(name), PELORIN_TEXT_READ_FAILED);
 }
 
-// The bytes of a changing file before it changes (tests/flaky_fs.py).
+// The bytes of a changing file before it changes, as the file system's
+// steady.bin holds them (tests/flaky_fs.py).
 std::vector<std::uint8_t> FirstContent()
 {
-    std::vector<std::uint8_t> bytes(1 << 20);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<std::uint8_t>(i % 251);
+    std::vector<std::uint8_t> bytes;
+    std::FILE* file = std::fopen((test_support::FlakyFolder() + "steady.bin").c_str(), "rb");
+    if (file == nullptr)
+        return bytes;
+    std::uint8_t chunk[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    (void)std::fclose(file);
     return bytes;
 }
 
@@ -51,9 +58,11 @@ TEST(FileChangedWhileRead, CutGrownOrRewrittenShowsFailure)
 {
     ASSERT_NE(test_support::FlakyFolder(), "") << "the test preset sets PELORIN_FLAKY_FS";
     const std::string tag = std::to_string(std::random_device()());
+    const int size = static_cast<int>(FirstContent().size());
+    ASSERT_GT(size, 2);
     const char* const changes[] = {"cut", "grow", "rewrite"};
     for (const char* change : changes) {
-        for (int offset : {1, 600 * 1024, (1 << 20) - 1}) {
+        for (int offset : {1, size / 2, size - 1}) {
             const std::string name =
                 test_support::FlakyFolder() + change + "-" + std::to_string(offset) + "-" + tag + ".bin";
             EXPECT_EQ(DigestText(name), PELORIN_TEXT_READ_FAILED) << change << " at " << offset;
@@ -64,10 +73,12 @@ TEST(FileChangedWhileRead, CutGrownOrRewrittenShowsFailure)
 TEST(FileChangedWhileRead, FileThatStaysTheSameGivesItsDigest)
 {
     ASSERT_NE(test_support::FlakyFolder(), "") << "the test preset sets PELORIN_FLAKY_FS";
-    // The file would change only at an offset past its end.
-    const std::string name =
-        test_support::FlakyFolder() + "rewrite-2000000-" + std::to_string(std::random_device()()) + ".bin";
-    EXPECT_EQ(DigestText(name), test_support::EngineDigest(FirstContent()));
+    // The file would change only at an offset well past its end.
+    const std::vector<std::uint8_t> first = FirstContent();
+    ASSERT_FALSE(first.empty());
+    const std::string name = test_support::FlakyFolder() + "rewrite-" + std::to_string(2 * first.size()) + "-" +
+                             std::to_string(std::random_device()()) + ".bin";
+    EXPECT_EQ(DigestText(name), test_support::EngineDigest(first));
 }
 
 } // namespace

@@ -1,15 +1,17 @@
 // Pelorin's dialog in the test's own process, as Wine's own tests work a
 // window: made from the program's own template with its own dialog procedure,
 // g_hInstance and g_szCmdLineFile set first as WinMain sets them, and worked
-// through direct, synchronous calls. It never shows: nothing here needs the
-// keyboard focus or the screen, so these tests run side by side with any
-// other. The boxes the dialog opens modally (the message box, the file-open
-// dialog) are read and answered from a hook on this thread as they come up.
+// through direct, synchronous calls. It never shows, and nothing here needs
+// the keyboard focus. The boxes the dialog opens modally (the message box, the
+// file-open dialog) are read and answered from a hook on this thread as they
+// come up; they are real windows on the screen, so these tests take the
+// display in turn with the real program's (tests/dialog/CMakeLists.txt).
 #ifndef PELORIN_TESTS_DIALOG_DIALOG_HARNESS_H
 #define PELORIN_TESTS_DIALOG_DIALOG_HARNESS_H
 
 #include "checksum/checksum.h"
 #include "dialog/main_dialog.h"
+#include "program/pelorin_driver.h" // what the system's boxes are made of, as the driver reads them
 #include "resources/resource.h"
 #include "test_support.h"
 
@@ -28,7 +30,6 @@
 
 namespace harness {
 
-const int kMessageText = 0xFFFF;  // a message box's text
 const INT_PTR kStillRunning = 99; // RunModal's answer when the steps left the dialog running
 
 // The program's texts as the dialog shows them.
@@ -86,7 +87,7 @@ inline Box ReadBox(HWND window)
     box.caption = text.data();
     if (!box.openDialog) {
         text.assign(text.size(), L'\0');
-        GetDlgItemTextW(window, kMessageText, text.data(), static_cast<int>(text.size()));
+        GetDlgItemTextW(window, driver::kMessageText, text.data(), static_cast<int>(text.size()));
         box.text = text.data();
         EnumChildWindows(window, ReadChild, reinterpret_cast<LPARAM>(&box));
     }
@@ -104,7 +105,7 @@ inline void ChooseName(HWND box)
         PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
         return;
     }
-    SetDlgItemTextW(box, cmb13, g_answers.name.c_str());
+    driver::SetOpenDialogName(box, g_answers.name);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
@@ -117,7 +118,7 @@ inline void Answer(const Box& box)
     if (!g_answers.folder.empty()) {
         // OK on a folder's name goes into it, as the user walks through
         // folders; the dialog stays, and takes the name once that is done.
-        SetDlgItemTextW(box.window, cmb13, g_answers.folder.c_str());
+        driver::SetOpenDialogName(box.window, g_answers.folder);
         PostMessageW(box.window, WM_COMMAND, IDOK, 0);
     }
     PostMessageW(box.window, kChooseName, 0, 0);

@@ -1,7 +1,6 @@
 // The dialog made from its template, against the template: caption, styles,
 // font, icons, controls, tab order and access keys.
 #include "dialog_harness.h"
-#include "program/pelorin_driver.h" // the caption, as the driver finds the window by it
 
 #include <gtest/gtest.h>
 

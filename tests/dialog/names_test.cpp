@@ -1,6 +1,6 @@
 // Every road takes the file the user named, character for character.
 //
-// Windows hands an ANSI program a code page 936 copy of each name, where a
+// Windows hands an ANSI program its ANSI code page's copy of each name, where a
 // character it lacks becomes a look-alike or "?". Files whose names differ
 // only by such characters lie side by side here with different contents;
 // each name must show its own file's digest, typed, pasted, chosen in the

@@ -17,13 +17,14 @@
 
 using harness::Dialog;
 using harness::kInvalidName;
+using test_support::kSysnative;
+using test_support::kSystem32;
+using test_support::kSysWow64;
 using test_support::OracleFileDigest;
+using test_support::UnderWow64;
 
 namespace {
 
-const std::wstring kSystem32 = L"C:\\Windows\\System32\\";
-const std::wstring kSysWow64 = L"C:\\Windows\\SysWOW64\\";
-const std::wstring kSysnative = L"C:\\Windows\\Sysnative\\";
 // Names of this test's own, apart from those of the tests of the real program in the same prefix.
 const std::wstring kDiffers = L"pelorin-dialog-differs.txt";
 const std::wstring kNativeOnly = L"pelorin-dialog-native-only.txt";
@@ -36,18 +37,12 @@ const std::wstring kBestFit = L"pelorin-dialog-crane.txt";
 
 const bool kProgram64 = sizeof(void*) == 8;
 
-bool UnderWow64()
-{
-    BOOL wow64 = FALSE;
-    return !kProgram64 && IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
-}
-
 class Wow64 : public ::testing::Test {
 protected:
     void SetUp() override
     {
         // The native System32 by a name that this process sees it by; SysWOW64 on a 64-bit Windows.
-        native_ = UnderWow64() ? kSysnative : kSystem32;
+        native_ = test_support::NativeSystem32();
         wchar_t wow[MAX_PATH] = {};
         const bool os64 = GetSystemWow64DirectoryW(wow, MAX_PATH) != 0;
         wow_ = os64 ? kSysWow64 : L"";

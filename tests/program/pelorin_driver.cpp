@@ -14,8 +14,6 @@ namespace driver {
 
 namespace {
 
-const int kMessageText = 0xFFFF; // a message box's text
-
 // The visible dialog box of the process (any process when 0) that `owner`
 // owns or, when owner is nullptr, Pelorin's main window, known by its caption.
 // The dialog's own tests make and end hidden windows of that caption all the
@@ -181,6 +179,11 @@ std::wstring WindowText(HWND window)
     return text.data();
 }
 
+void SetOpenDialogName(HWND open, const std::wstring& name)
+{
+    Send(GetDlgItem(open, cmb13), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+}
+
 std::wstring MessageText(HWND box)
 {
     return WindowText(GetDlgItem(box, kMessageText));
@@ -282,17 +285,16 @@ bool Pelorin::ChooseInOpenDialog(const std::wstring& name, const std::wstring& f
     HWND open = WaitForOwnedDialog();
     if (open == nullptr)
         return false;
-    HWND fileName = GetDlgItem(open, cmb13);
     if (!folder.empty()) {
         // OK on a folder's name goes into it; the dialog stays.
-        Send(fileName, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+        SetOpenDialogName(open, folder);
         Send(open, WM_COMMAND, IDOK, 0);
     }
     if (name.empty()) {
         Dismiss(open, IDCANCEL);
         return true;
     }
-    Send(fileName, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    SetOpenDialogName(open, name);
     Dismiss(open, IDOK);
     return true;
 }

@@ -12,6 +12,8 @@
 #ifndef PELORIN_TESTS_PROGRAM_PELORIN_DRIVER_H
 #define PELORIN_TESTS_PROGRAM_PELORIN_DRIVER_H
 
+#include "resources/resource.h"
+
 #include <windows.h>
 
 #include <string>
@@ -19,7 +21,11 @@
 
 namespace driver {
 
-const wchar_t kCaption[] = L"Pelorin - Brennick Software Inc.";
+const wchar_t kCaption[] = L"" PELORIN_CAPTION;
+const int kMessageText = 0xFFFF; // a message box's text, as its control id
+
+// Writes a name into the file-open dialog's file-name box, from any process.
+void SetOpenDialogName(HWND open, const std::wstring& name);
 
 // The folder of the running program: the tests are built side by side.
 std::wstring OwnFolder();

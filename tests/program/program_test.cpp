@@ -39,18 +39,11 @@ protected:
 
 test_support::ScratchFolder* Program::folder_ = nullptr;
 
-// A sparse file of zeros, large enough that a window shown before its digest
-// was done would be seen with the value field empty.
+// A file of zeros, large enough that a window shown before its digest was
+// done would be seen with the value field empty.
 std::wstring LargeFile(const std::wstring& name)
 {
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    LARGE_INTEGER end;
-    end.QuadPart = LONGLONG(64) << 20;
-    const bool made =
-        file != INVALID_HANDLE_VALUE && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-    if (file != INVALID_HANDLE_VALUE)
-        CloseHandle(file);
-    if (!made)
+    if (!test_support::WriteZeros(name, std::uintmax_t(64) << 20))
         ADD_FAILURE() << "could not make the large file";
     return name;
 }

@@ -17,18 +17,16 @@
 #include <vector>
 
 using driver::Pelorin;
+using test_support::kSysnative;
+using test_support::kSystem32;
+using test_support::kSysWow64;
+using test_support::UnderWow64;
 
 namespace {
 
 // Names of this test's own, apart from those of the other tests in the same prefix.
 const std::wstring kDiffers = L"pelorin-program-differs.txt";
 const std::wstring kOutsideCodePage = L"pelorin-program-cr\u00E2ne.txt"; // beside its best fit, crane
-
-bool UnderWow64()
-{
-    BOOL wow64 = FALSE;
-    return sizeof(void*) == 4 && IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
-}
 
 class Wow64CommandLine : public ::testing::Test {
 protected:
@@ -56,11 +54,7 @@ protected:
         ASSERT_TRUE(CopyFileW(made.c_str(), name.c_str(), FALSE)) << "could not write the fixture file";
         written_.push_back(name);
     }
-    const std::wstring kSystem32 = L"C:\\Windows\\System32\\";
-    const std::wstring kSysWow64 = L"C:\\Windows\\SysWOW64\\";
-    const std::wstring kSysnative = L"C:\\Windows\\Sysnative\\";
-    // System32 itself, by a name this process sees it by.
-    const std::wstring native_ = UnderWow64() ? kSysnative : kSystem32;
+    const std::wstring native_ = test_support::NativeSystem32();
     test_support::ScratchFolder folder_{"wow64-command-line"};
     std::vector<std::wstring> written_;
 };

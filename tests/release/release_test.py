@@ -20,6 +20,7 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 sys.path.insert(0, os.path.join(ROOT, 'tests', 'program'))
 from window_scripting import WindowTestCase, windows_path  # noqa: E402
 from lanes import host_answer  # noqa: E402  (scripts/lib, which window_scripting puts on the path)
+import program_texts  # noqa: E402
 
 ENTRIES = ['README.txt', 'Pelorin.exe', 'MD5SUMS.txt', 'SHA256SUMS.txt', 'x64/Pelorin.exe']
 BUILDS = {'Pelorin.exe': 'windows', 'x64/Pelorin.exe': 'windows64'}
@@ -32,18 +33,6 @@ def read(path):
 
 def run(*command, **kwargs):
     return subprocess.run(command, capture_output=True, text=True, **kwargs)
-
-
-def program_texts():
-    """Every text the window and its boxes show, from where the program's sources
-    write them: the dialog template's caption and controls (an access key's & is
-    not shown) and the outcomes' UTF-16 texts."""
-    with open(os.path.join(ROOT, 'resources', 'pelorin.rc'), encoding='utf-8') as f:
-        template = re.findall(r'^\s*(?:CAPTION|CONTROL) "([^"]+)"', f.read(), re.M)
-    with open(os.path.join(ROOT, 'checksum', 'checksum.h'), encoding='utf-8') as f:
-        outcomes = re.findall(r'#define PELORIN_UTF16_\w+ u"([^"]*)"', f.read())
-    return [text.replace('&', '') for text in template] + [codecs.decode(text, 'unicode_escape')
-                                                           for text in outcomes]
 
 
 class Archive(WindowTestCase):
@@ -93,7 +82,8 @@ class Archive(WindowTestCase):
         lines = text.split('\r\n')
         self.assertEqual(lines[-1], '', 'the last line ends with CR LF')
         self.assertEqual([line for line in lines if '\r' in line or '\n' in line], [], 'a line end other than CR LF')
-        texts = program_texts()
+        # Every text the window and its boxes show.
+        texts = [program_texts.caption(), *program_texts.control_texts(), *program_texts.outcomes().values()]
         self.assertGreaterEqual(len(texts), 12)  # the caption, 7 controls with a text, 4 outcomes
         for shown in texts:
             self.assertIn(shown, text)
