@@ -13,7 +13,7 @@ import time
 from Xlib import X, display, error
 
 from processes import is_running, read_position
-import program_texts
+import program_sources
 
 MIB = 1 << 20
 
@@ -40,7 +40,7 @@ def progress(path, size):
 
 def main(pid, path=None):
     connection = display.Display()
-    screen, title, name_atom = connection.screen(), program_texts.caption(), connection.intern_atom('_NET_WM_NAME')
+    screen, title, name_atom = connection.screen(), program_sources.caption(), connection.intern_atom('_NET_WM_NAME')
     terminal = sys.stderr.isatty()
     size = os.path.getsize(path) if path and os.path.isfile(path) else None
     shown_line = ''

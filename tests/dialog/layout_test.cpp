@@ -1,41 +1,144 @@
-// The dialog made from its template, against the template: caption, styles,
-// font, icons, controls, tab order and access keys.
+// The dialog made from its template, against the template as the program's
+// resources hold it: caption, styles, font, icons, controls, tab order and
+// access keys.
 #include "dialog_harness.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 using harness::Dialog;
 
 namespace {
 
-struct ControlLayout {
+// The dialog template as the program's resources hold it (DLGTEMPLATEEX and
+// its DLGITEMTEMPLATEEX items, as Microsoft documents them), read here so
+// that the tests hold no copy of what resources/pelorin.rc says.
+struct TemplateControl {
     int id;
-    const wchar_t* className;
-    const wchar_t* text;          // nullptr for pictures
-    int left, top, width, height; // dialog units
-    DWORD style;                  // besides WS_CHILD and WS_VISIBLE
+    std::wstring className; // a predefined class by its name
+    std::wstring text;      // empty for a picture, which names its bitmap
+    bool picture;
+    RECT area; // dialog units: left, top, right, bottom
+    DWORD style;
+};
+struct Template {
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    std::wstring caption;
+    WORD pointSize = 0;
+    WORD weight = 0;
+    BYTE italic = 0;
+    std::wstring typeface;
+    std::vector<TemplateControl> controls;
 };
 
-const ControlLayout kControls[] = {
-    {IDOK, L"Button", L"\u9000\u51FA(&X)", 270, 82, 50, 17, BS_DEFPUSHBUTTON | WS_TABSTOP},       // 退出
-    {IDC_CALCULATE, L"Button", L"\u8BA1\u7B97(&A)", 270, 38, 50, 17, BS_PUSHBUTTON | WS_TABSTOP}, // 计算
-    {IDC_MD5_VALUE, L"Edit", L"", 8, 47, 251, 12, ES_READONLY | ES_LOWERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-    {IDC_FILE_NAME, L"Edit", L"", 8, 15, 231, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-    {IDC_BROWSE, L"Button", L"...", 242, 15, 17, 12, BS_PUSHBUTTON | WS_TABSTOP},
-    // 文件名(支持文件拖放)
-    {-1, L"Button", L"\u6587\u4EF6\u540D(\u652F\u6301\u6587\u4EF6\u62D6\u653E)", 2, 2, 263, 32, BS_GROUPBOX},
-    {-1, L"Button", L"MD5 \u6821\u9A8C\u503C", 2, 35, 263, 32, BS_GROUPBOX}, // MD5 校验值
-    {-1, L"Static", nullptr, 268, 11, 11, 10, SS_BITMAP},
-    {-1, L"Static", nullptr, 282, 11, 11, 10, SS_BITMAP},
-    {-1, L"Static", nullptr, 308, 11, 11, 10, SS_BITMAP},
-    {-1, L"Static", nullptr, 295, 6, 11, 10, SS_BITMAP},
-    {IDC_REFERENCE, L"Edit", L"", 8, 80, 251, 12, ES_LOWERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-    {-1, L"Button", L"\u8BF7\u8F93\u5165\u4E00\u4E2A\u53C2\u7167\u503C", 2, 68, 263, 32,
-     BS_GROUPBOX}, // 请输入一个参照值
-    {IDC_COMPARE, L"Button", L"\u6BD4\u8F83(&C)", 270, 60, 50, 17, BS_PUSHBUTTON | WS_TABSTOP}, // 比较
+class TemplateReader {
+public:
+    explicit TemplateReader(const BYTE* at) : at_(at) {}
+    template <typename T> T Take()
+    {
+        T value;
+        std::memcpy(&value, at_, sizeof value);
+        at_ += sizeof value;
+        return value;
+    }
+    // A string, an ordinal (0xFFFF, then its number) or nothing (0).
+    std::wstring TakeText(WORD* ordinal = nullptr)
+    {
+        const WORD first = Take<WORD>();
+        if (first == 0xFFFF) {
+            const WORD number = Take<WORD>();
+            if (ordinal != nullptr)
+                *ordinal = number;
+            return L"";
+        }
+        std::wstring text;
+        for (WORD unit = first; unit != 0; unit = Take<WORD>())
+            text += static_cast<wchar_t>(unit);
+        return text;
+    }
+    void AlignTo(std::uintptr_t boundary, const BYTE* base)
+    {
+        while ((static_cast<std::uintptr_t>(at_ - base)) % boundary != 0)
+            ++at_;
+    }
+    void Skip(std::size_t count) { at_ += count; }
+
+private:
+    const BYTE* at_;
 };
+
+std::wstring PredefinedClass(WORD ordinal)
+{
+    switch (ordinal) {
+    case 0x80:
+        return L"Button";
+    case 0x81:
+        return L"Edit";
+    case 0x82:
+        return L"Static";
+    default:
+        return L"#" + std::to_wstring(ordinal);
+    }
+}
+
+Template ReadTemplate()
+{
+    Template result;
+    HRSRC found = FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), MAKEINTRESOURCEW(5)); // RT_DIALOG
+    const BYTE* base = found ? static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found))) : nullptr;
+    if (base == nullptr) {
+        ADD_FAILURE() << "no dialog template " << IDD_MAIN;
+        return result;
+    }
+    TemplateReader reader(base);
+    const WORD version = reader.Take<WORD>();
+    const WORD signature = reader.Take<WORD>();
+    EXPECT_EQ(version, 1);
+    EXPECT_EQ(signature, 0xFFFF) << "an extended template";
+    reader.Take<DWORD>(); // help id
+    result.exStyle = reader.Take<DWORD>();
+    result.style = reader.Take<DWORD>();
+    const WORD count = reader.Take<WORD>();
+    reader.Skip(4 * sizeof(short)); // where, and how large
+    reader.TakeText();               // menu
+    reader.TakeText();               // window class
+    result.caption = reader.TakeText();
+    if (result.style & DS_SETFONT) {
+        result.pointSize = reader.Take<WORD>();
+        result.weight = reader.Take<WORD>();
+        result.italic = reader.Take<BYTE>();
+        reader.Take<BYTE>(); // character set
+        result.typeface = reader.TakeText();
+    }
+    for (WORD i = 0; i < count; ++i) {
+        reader.AlignTo(4, base);
+        TemplateControl control = {};
+        reader.Take<DWORD>(); // help id
+        reader.Take<DWORD>(); // extended style
+        control.style = reader.Take<DWORD>();
+        const short left = reader.Take<short>();
+        const short top = reader.Take<short>();
+        const short width = reader.Take<short>();
+        const short height = reader.Take<short>();
+        control.area = {left, top, left + width, top + height};
+        control.id = static_cast<int>(reader.Take<DWORD>());
+        WORD classOrdinal = 0;
+        control.className = reader.TakeText(&classOrdinal);
+        if (control.className.empty())
+            control.className = PredefinedClass(classOrdinal);
+        WORD bitmap = 0;
+        control.text = reader.TakeText(&bitmap);
+        control.picture = bitmap != 0;
+        reader.Skip(reader.Take<WORD>()); // creation data
+        result.controls.push_back(control);
+    }
+    return result;
+}
 
 std::wstring TextOf(HWND window)
 {
@@ -48,13 +151,16 @@ TEST(Layout, CaptionStylesAndFont)
 {
     Dialog dialog;
     ASSERT_TRUE(dialog.Made());
-    EXPECT_EQ(TextOf(dialog.Window()), driver::kCaption);
+    const Template wanted = ReadTemplate();
+    EXPECT_EQ(wanted.caption, driver::kCaption) << "the caption the driver finds the window by";
+    EXPECT_EQ(TextOf(dialog.Window()), wanted.caption);
     // The dialog manager adds WS_CLIPSIBLINGS and DS_3DLOOK itself.
     const DWORD style = static_cast<DWORD>(GetWindowLongW(dialog.Window(), GWL_STYLE));
-    EXPECT_EQ(style & ~static_cast<DWORD>(WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK), 0x00CA0840u) << std::hex << style;
+    EXPECT_EQ(style & ~static_cast<DWORD>(WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK), wanted.style)
+        << std::hex << style;
     EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0u) << "neither maximised nor resized";
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(dialog.Window(), GWL_EXSTYLE));
-    EXPECT_EQ(exStyle & 0x00000218u, 0x00000218u) << std::hex << exStyle;
+    EXPECT_EQ(exStyle & wanted.exStyle, wanted.exStyle) << std::hex << exStyle;
     EXPECT_EQ(exStyle & WS_EX_TOPMOST, static_cast<DWORD>(WS_EX_TOPMOST)) << "above ordinary windows";
     // Unicode windows all: on Windows an ANSI edit control keeps its text in
     // the ANSI code page (checksum.h, on names).
@@ -63,12 +169,12 @@ TEST(Layout, CaptionStylesAndFont)
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog.Window(), WM_GETFONT, 0, 0));
     LOGFONTW logFont = {};
     ASSERT_NE(GetObjectW(font, sizeof logFont, &logFont), 0);
-    EXPECT_EQ(std::wstring(logFont.lfFaceName), L"\x5B8B\x4F53"); // 宋体
+    EXPECT_EQ(std::wstring(logFont.lfFaceName), wanted.typeface);
     HDC screen = GetDC(nullptr);
-    EXPECT_EQ(-logFont.lfHeight, MulDiv(9, GetDeviceCaps(screen, LOGPIXELSY), 72));
+    EXPECT_EQ(-logFont.lfHeight, MulDiv(wanted.pointSize, GetDeviceCaps(screen, LOGPIXELSY), 72));
     ReleaseDC(nullptr, screen);
-    EXPECT_EQ(logFont.lfWeight, FW_NORMAL);
-    EXPECT_EQ(logFont.lfItalic, 0);
+    EXPECT_EQ(logFont.lfWeight, wanted.weight);
+    EXPECT_EQ(logFont.lfItalic, wanted.italic);
     EXPECT_EQ(logFont.lfCharSet, DEFAULT_CHARSET);
 }
 
@@ -87,35 +193,36 @@ TEST(Layout, ControlsInTemplateOrder)
 {
     Dialog dialog;
     ASSERT_TRUE(dialog.Made());
+    const Template wanted = ReadTemplate();
+    ASSERT_FALSE(wanted.controls.empty());
     HWND child = GetWindow(dialog.Window(), GW_CHILD);
-    for (const ControlLayout& wanted : kControls) {
+    for (const TemplateControl& control : wanted.controls) {
         ASSERT_NE(child, nullptr);
-        const std::wstring what = wanted.text ? wanted.text : L"picture";
+        const std::wstring what = control.picture ? L"picture" : control.text;
         EXPECT_TRUE(IsWindowUnicode(child)) << what;
         wchar_t className[32] = {};
         GetClassNameW(child, className, 32);
-        EXPECT_EQ(lstrcmpiW(className, wanted.className), 0) << what << ": " << className;
-        EXPECT_EQ(GetDlgCtrlID(child), wanted.id) << what;
+        EXPECT_EQ(lstrcmpiW(className, control.className.c_str()), 0) << what << ": " << className;
+        EXPECT_EQ(GetDlgCtrlID(child), control.id) << what;
         // The dialog manager draws an edit control's border as a client edge.
-        const bool isEdit = lstrcmpiW(wanted.className, L"Edit") == 0;
+        const bool isEdit = lstrcmpiW(control.className.c_str(), L"Edit") == 0;
         const DWORD style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE));
-        const DWORD expectedStyle =
-            (isEdit ? wanted.style & ~static_cast<DWORD>(WS_BORDER) : wanted.style) | WS_CHILD | WS_VISIBLE;
+        const DWORD expectedStyle = isEdit ? control.style & ~static_cast<DWORD>(WS_BORDER) : control.style;
         EXPECT_EQ(style, expectedStyle) << what << std::hex << " style " << style;
         if (isEdit) {
             EXPECT_NE(GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0) << what;
         }
-        if (wanted.text) {
-            EXPECT_EQ(TextOf(child), wanted.text);
+        if (!control.picture) {
+            EXPECT_EQ(TextOf(child), control.text);
         }
-        RECT expected = {wanted.left, wanted.top, wanted.left + wanted.width, wanted.top + wanted.height};
+        RECT expected = control.area;
         MapDialogRect(dialog.Window(), &expected);
         RECT actual;
         GetWindowRect(child, &actual);
         MapWindowPoints(nullptr, dialog.Window(), reinterpret_cast<POINT*>(&actual), 2);
         EXPECT_EQ(actual.left, expected.left) << what;
         EXPECT_EQ(actual.top, expected.top) << what;
-        if (wanted.text) {
+        if (!control.picture) {
             EXPECT_EQ(actual.right, expected.right) << what;
             EXPECT_EQ(actual.bottom, expected.bottom) << what;
         } else {

@@ -4,6 +4,7 @@
 usage: check_executable.py PATH-TO-Pelorin.exe OBJDUMP BITS VERSION
   (the cross toolchain's objdump; 32 or 64; the version project() gives, as 1.0.0.1)
 """
+import os
 import re
 import struct
 import subprocess
@@ -13,6 +14,9 @@ from xml.etree import ElementTree
 
 import pefile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'lib'))
+import program_sources  # noqa: E402
+
 EXE = OBJDUMP = None
 BITS = 32
 VERSION = (0, 0, 0, 0)
@@ -20,8 +24,7 @@ VERSION = (0, 0, 0, 0)
 LANG_NEUTRAL = 0
 LANG_ZH_CN = 0x0804
 LANG_EN_US = 0x0409
-BUTTON, EDIT, STATIC = 0x80, 0x81, 0x82
-CLASS_ORDINALS = {'button': BUTTON, 'edit': EDIT, 'static': STATIC}
+CLASS_ORDINALS = {'button': 0x80, 'edit': 0x81, 'static': 0x82}
 FRAME = (25, 67, 151)
 ICON_BLUE = (0, 0, 255)
 WHITE = (255, 255, 255)
@@ -31,23 +34,10 @@ BS_PUSHBUTTON, BS_DEFPUSHBUTTON, BS_GROUPBOX = 0x0, 0x1, 0x7
 ES_LOWERCASE, ES_AUTOHSCROLL, ES_READONLY = 0x10, 0x80, 0x800
 SS_BITMAP = 0xE
 
-# id, class, text (or bitmap ordinal), x, y, cx, cy, style besides WS_CHILD | WS_VISIBLE
-CONTROLS = [
-    (1, BUTTON, '退出(&X)', 270, 82, 50, 17, BS_DEFPUSHBUTTON | WS_TABSTOP),
-    (1002, BUTTON, '计算(&A)', 270, 38, 50, 17, BS_PUSHBUTTON | WS_TABSTOP),
-    (1000, EDIT, '', 8, 47, 251, 12, ES_READONLY | ES_LOWERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
-    (1001, EDIT, '', 8, 15, 231, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
-    (1003, BUTTON, '...', 242, 15, 17, 12, BS_PUSHBUTTON | WS_TABSTOP),
-    (-1, BUTTON, '文件名(支持文件拖放)', 2, 2, 263, 32, BS_GROUPBOX),
-    (-1, BUTTON, 'MD5 校验值', 2, 35, 263, 32, BS_GROUPBOX),
-    (-1, STATIC, 105, 268, 11, 11, 10, SS_BITMAP),
-    (-1, STATIC, 105, 282, 11, 11, 10, SS_BITMAP),
-    (-1, STATIC, 105, 308, 11, 11, 10, SS_BITMAP),
-    (-1, STATIC, 106, 295, 6, 11, 10, SS_BITMAP),
-    (1004, EDIT, '', 8, 80, 251, 12, ES_LOWERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
-    (-1, BUTTON, '请输入一个参照值', 2, 68, 263, 32, BS_GROUPBOX),
-    (1005, BUTTON, '比较(&C)', 270, 60, 50, 17, BS_PUSHBUTTON | WS_TABSTOP),
-]
+# The controls' styles by the names the template gives them.
+STYLES = {'WS_BORDER': WS_BORDER, 'WS_TABSTOP': WS_TABSTOP, 'BS_PUSHBUTTON': BS_PUSHBUTTON,
+          'BS_DEFPUSHBUTTON': BS_DEFPUSHBUTTON, 'BS_GROUPBOX': BS_GROUPBOX, 'ES_LOWERCASE': ES_LOWERCASE,
+          'ES_AUTOHSCROLL': ES_AUTOHSCROLL, 'ES_READONLY': ES_READONLY, 'SS_BITMAP': SS_BITMAP}
 
 
 class Reader:
@@ -208,21 +198,26 @@ class Executable(unittest.TestCase):
         self.assertEqual((version, signature), (1, 0xFFFF))
         self.assertEqual(hex(style), hex(0x00CA0840))
         self.assertEqual(hex(ex_style), hex(0x00000218))
-        self.assertEqual(count, 14)
+        controls = program_sources.template_controls()
+        self.assertEqual(count, len(controls))
         self.assertEqual(r.take('hhhh'), (0, 0, 324, 102))
         self.assertEqual(r.sz_or_ord(), '', 'no menu')
         self.assertEqual(r.sz_or_ord(), '', 'no window class')
-        self.assertEqual(r.sz_or_ord(), 'Pelorin - Brennick Software Inc.')
+        self.assertEqual(r.sz_or_ord(), program_sources.caption())
         self.assertEqual(r.take('HHBB'), (9, 400, 0, 1))
         self.assertEqual(r.sz_or_ord(), '宋体')
-        for expected in CONTROLS:
+        for expected in controls:
             r.align(4)
             help_id, ex_style, style, x, y, cx, cy, control_id = r.take('IIIhhhhi')
             window_class = r.sz_or_ord()
             text = r.sz_or_ord()
             extra = r.take('H')
             r.at += extra
-            wanted_id, wanted_class, wanted_text, *geometry, wanted_style = expected
+            wanted_id, class_name, wanted_text, *geometry, style_names = expected
+            wanted_class = CLASS_ORDINALS[class_name.lower()]
+            wanted_style = 0
+            for name in style_names:
+                wanted_style |= STYLES[name]
             what = str(wanted_text)
             self.assertEqual(control_id, wanted_id, what)
             # Predefined classes are stored as an ordinal or by name, as the compiler likes.

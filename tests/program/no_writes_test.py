@@ -20,7 +20,7 @@ import uuid
 
 from window_scripting import ROOT, Window, in_wine_env, wine, wine_env, windows_names
 from processes import processes  # scripts/lib, which window_scripting puts on the path
-import program_texts
+import program_sources
 
 
 WRITE_FLAGS = re.compile(r'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND')
@@ -125,7 +125,7 @@ class NoWrites(unittest.TestCase):
             self.assertIn('typed.txt', window.fields('--type', dos['typed.txt'])[0])
             self.assertIn('browsed.txt', window.fields('--browse', dos['browsed.txt'])[0])
             self.assertEqual(window.drop(os.path.join(files, 'dropped.txt')), 0)
-            self.assertEqual(window.all_fields('--compare', '0123')[0], program_texts.outcomes()['VALUES_DIFFER'])
+            self.assertEqual(window.all_fields('--compare', '0123')[0], program_sources.outcomes()['VALUES_DIFFER'])
             self.assertEqual(window.close(), 1)
             # A change the compare below must see: what it lets pass is only the system's records.
             self.assertEqual(wine('reg', 'add', planted, '/v', 'Mark', '/d', 'planted', '/f').returncode, 0)

@@ -13,7 +13,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
 sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
 from processes import wait_for_desktop  # noqa: E402
-import program_texts  # noqa: E402
+import program_sources  # noqa: E402
 WINE_RUN = os.path.join(ROOT, 'scripts', 'lib', 'wine-run.sh')
 # The programs under test, as CTest gives them (tests/CMakeLists.txt).
 PELORIN = os.environ.get('PELORIN_EXE', '')
@@ -21,7 +21,7 @@ PROBE = os.environ.get('PELORIN_WINDOW_PROBE', '')
 # A window of Pelorin's template whose fields change late (tests/program/stand_in_window.cpp).
 STAND_IN = os.environ.get('PELORIN_STAND_IN', '')
 
-CAPTION = program_texts.caption()
+CAPTION = program_sources.caption()
 
 
 # Pelorin answers nothing while it reads a file, and a probe waits for its

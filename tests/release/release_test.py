@@ -20,7 +20,7 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 sys.path.insert(0, os.path.join(ROOT, 'tests', 'program'))
 from window_scripting import WindowTestCase, windows_path  # noqa: E402
 from lanes import host_answer  # noqa: E402  (scripts/lib, which window_scripting puts on the path)
-import program_texts  # noqa: E402
+import program_sources  # noqa: E402
 
 ENTRIES = ['README.txt', 'Pelorin.exe', 'MD5SUMS.txt', 'SHA256SUMS.txt', 'x64/Pelorin.exe']
 BUILDS = {'Pelorin.exe': 'windows', 'x64/Pelorin.exe': 'windows64'}
@@ -83,7 +83,7 @@ class Archive(WindowTestCase):
         self.assertEqual(lines[-1], '', 'the last line ends with CR LF')
         self.assertEqual([line for line in lines if '\r' in line or '\n' in line], [], 'a line end other than CR LF')
         # Every text the window and its boxes show.
-        texts = [program_texts.caption(), *program_texts.control_texts(), *program_texts.outcomes().values()]
+        texts = [program_sources.caption(), *program_sources.control_texts(), *program_sources.outcomes().values()]
         self.assertGreaterEqual(len(texts), 12)  # the caption, 7 controls with a text, 4 outcomes
         for shown in texts:
             self.assertIn(shown, text)
