@@ -39,7 +39,8 @@ struct Template {
 class TemplateReader {
 public:
     explicit TemplateReader(const BYTE* at) : at_(at) {}
-    template <typename T> T Take()
+    template <typename T>
+    T Take()
     {
         T value;
         std::memcpy(&value, at_, sizeof value);
@@ -89,7 +90,8 @@ std::wstring PredefinedClass(WORD ordinal)
 Template ReadTemplate()
 {
     Template result;
-    HRSRC found = FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), MAKEINTRESOURCEW(5)); // RT_DIALOG
+    const LPCWSTR dialogType = MAKEINTRESOURCEW(5); // RT_DIALOG, as a UTF-16 name
+    HRSRC found = FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), dialogType);
     const BYTE* base = found ? static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found))) : nullptr;
     if (base == nullptr) {
         ADD_FAILURE() << "no dialog template " << IDD_MAIN;
@@ -105,8 +107,8 @@ Template ReadTemplate()
     result.style = reader.Take<DWORD>();
     const WORD count = reader.Take<WORD>();
     reader.Skip(4 * sizeof(short)); // where, and how large
-    reader.TakeText();               // menu
-    reader.TakeText();               // window class
+    reader.TakeText();              // menu
+    reader.TakeText();              // window class
     result.caption = reader.TakeText();
     if (result.style & DS_SETFONT) {
         result.pointSize = reader.Take<WORD>();
@@ -156,8 +158,7 @@ TEST(Layout, CaptionStylesAndFont)
     EXPECT_EQ(TextOf(dialog.Window()), wanted.caption);
     // The dialog manager adds WS_CLIPSIBLINGS and DS_3DLOOK itself.
     const DWORD style = static_cast<DWORD>(GetWindowLongW(dialog.Window(), GWL_STYLE));
-    EXPECT_EQ(style & ~static_cast<DWORD>(WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK), wanted.style)
-        << std::hex << style;
+    EXPECT_EQ(style & ~static_cast<DWORD>(WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK), wanted.style) << std::hex << style;
     EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0u) << "neither maximised nor resized";
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(dialog.Window(), GWL_EXSTYLE));
     EXPECT_EQ(exStyle & wanted.exStyle, wanted.exStyle) << std::hex << exStyle;
