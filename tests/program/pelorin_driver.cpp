@@ -136,8 +136,11 @@ bool Pelorin::Create(const std::wstring& commandLine, const std::wstring& folder
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+        (void)std::fprintf(stderr, "driver: could not start %s: error %lu\n", Utf8(commandLine).c_str(),
+                           GetLastError());
         return false;
+    }
     CloseHandle(info.hThread);
     process_ = info.hProcess;
     processId_ = info.dwProcessId;
@@ -168,11 +171,16 @@ bool Pelorin::AwaitWindow()
     }
     if (dialog_ != nullptr)
         threadId_ = GetWindowThreadProcessId(dialog_, &processId_);
+    else
+        (void)std::fprintf(stderr, "driver: the process ended with exit code %lu before its window showed\n",
+                           WaitForExit());
     return dialog_ != nullptr;
 }
 
 std::wstring WindowText(HWND window)
 {
+    if (!IsWindow(window))
+        return kNoWindow;
     // The longest name a field can be given.
     std::vector<wchar_t> text(32768);
     Send(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));

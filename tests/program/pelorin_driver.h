@@ -104,7 +104,12 @@ private:
     HWND dialog_ = nullptr;
 };
 
-// Text of a window, cross-process.
+// What the texts read of a window that is not there, which no window of
+// Pelorin's shows: a wait that ended on a window gone, or a control missing,
+// never reads as an empty field.
+const wchar_t kNoWindow[] = L"(no such window)";
+
+// Text of a window, cross-process; kNoWindow when there is none.
 std::wstring WindowText(HWND window);
 // Text of a message box.
 std::wstring MessageText(HWND box);
