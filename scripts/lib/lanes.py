@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Builds the presets and runs their tests side by side, in lanes that do not
-compete: the native presets in one, at a lower priority, and each Wine preset
-in one of its own, with a Wine prefix, a Wine server and a virtual display of
-its own. Each lane writes its output to its own log (build/test-logs/LANE.log)
+compete: the native presets in one, at a lower priority, but for one whose
+tests run for a fixed time (the fuzzers), in a lane of its own from the start,
+and each Wine preset in one of its own, with a Wine prefix, a Wine server and a
+virtual display of its own. Each lane writes its output to its own log (build/test-logs/LANE.log)
 and prints its summary when it ends; the whole log of a lane that failed
 follows, and the last line counts CTest's tests (a fixture's set-up and
 clean-up among them) passed, failed and skipped. On a host that runs no 32-bit
@@ -15,7 +16,9 @@ preset (PELORIN_WINEARCH, and PELORIN_WINEPREFIX where it is not that
 architecture's default one). Its "vendor" entry "pelorin/lanes" says whether it
 runs 32-bit code ("runs32BitCode"), which preset runs in its place on a host
 that runs none ("inPlaceWithout32BitCode"; a preset named there runs only so),
-and which other builds its tests read ("readsBuilds"), built before they run.
+which other builds its tests read ("readsBuilds"), built before they run, and
+whether its tests take a fixed time, whatever the others do ("fixedTime"): such
+a preset waits for none of them.
 
 usage: lanes.py [PRESET...]   (every one when none is named; scripts/test.sh
 installs what is missing first)
@@ -44,7 +47,7 @@ NATIVE_NICENESS = 10
 # one) or None for a native preset, how many of its tests it runs at once if it
 # says (else one a core), and its lane settings.
 Preset = collections.namedtuple('Preset', 'name build environment wine jobs runs_32_bit in_place_without_32_bit '
-                                           'reads_builds')
+                                           'reads_builds fixed_time')
 Tally = collections.namedtuple('Tally', 'passed failed skipped')
 
 
@@ -81,7 +84,8 @@ def load_presets(path=os.path.join(ROOT, 'CMakePresets.json')):
             wine = (environment['PELORIN_WINEARCH'], environment.get('PELORIN_WINEPREFIX'))
         lanes = preset.get('vendor', {}).get(VENDOR, {})
         presets[name] = Preset(name, builds[configure], environment, wine, jobs, lanes.get('runs32BitCode', False),
-                               lanes.get('inPlaceWithout32BitCode'), lanes.get('readsBuilds', []))
+                               lanes.get('inPlaceWithout32BitCode'), lanes.get('readsBuilds', []),
+                               lanes.get('fixedTime', False))
     return presets
 
 
@@ -104,8 +108,9 @@ def plan(presets, names, host_runs_32_bit):
         else:
             run.append(name)
     run = list(dict.fromkeys(run))  # a stand-in named too runs once
-    native = [name for name in run if presets[name].wine is None]
-    return ([native] if native else []) + [[name] for name in run if presets[name].wine], skipped
+    native = [name for name in run if presets[name].wine is None and not presets[name].fixed_time]
+    fixed = [[name] for name in run if presets[name].wine is None and presets[name].fixed_time]
+    return ([native] if native else []) + fixed + [[name] for name in run if presets[name].wine], skipped
 
 
 def skipped_tests(presets, skipped, count):
@@ -237,7 +242,7 @@ class Run:
 
     def lane(self, names):
         native = self.presets[names[0]].wine is None
-        name = 'native' if native else names[0]
+        name = 'native' if native and not self.presets[names[0]].fixed_time else names[0]
         log = os.path.join(LOGS, name + '.log')
         niceness = NATIVE_NICENESS if native else 0
         lane_ok = True

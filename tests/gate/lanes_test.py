@@ -25,7 +25,7 @@ PRESETS = lanes.load_presets()
 COUNTS = {'host': 20, 'host-sanitize': 8, 'windows': 35, 'windows-file-checks': 3, 'windows-wow64': 27,
           'windows64': 28, 'fuzz': 4}
 BUILD_COUNTS = {'windows': 40}
-NATIVE = ['host', 'host-sanitize', 'fuzz']
+NATIVE = ['host', 'host-sanitize']
 
 # Stands in for ctest: each preset's results as the case gives them in
 # STAND_IN_RESULTS ("run", "fail" and "skip" for a test each; "none" for a run that
@@ -88,7 +88,7 @@ if prefix in case['failing_prefixes']:
 class Plan(unittest.TestCase):
     def test_a_host_without_32_bit_code_skips_the_32_bit_runs_and_counts_them(self):
         planned, skipped = lanes.plan(PRESETS, lanes.default_presets(PRESETS), host_runs_32_bit=False)
-        self.assertEqual(planned, [['host', 'host-sanitize', 'windows-file-checks', 'fuzz'], ['windows64']])
+        self.assertEqual(planned, [['host', 'host-sanitize', 'windows-file-checks'], ['fuzz'], ['windows64']])
         self.assertEqual(skipped, ['windows', 'windows-wow64'])
         count = lanes.skipped_tests(PRESETS, skipped, COUNTS.get)
         self.assertEqual(count, 35 - 3 + 27)  # the file checks of windows still run
@@ -99,10 +99,11 @@ class Plan(unittest.TestCase):
 
     def test_a_host_with_32_bit_code_runs_each_wine_preset_in_its_own_lane(self):
         planned, skipped = lanes.plan(PRESETS, lanes.default_presets(PRESETS), host_runs_32_bit=True)
-        self.assertEqual(planned, [NATIVE, ['windows'], ['windows-wow64'], ['windows64']])
+        # The fuzzers, whose run takes a fixed time, from the start in a lane of their own.
+        self.assertEqual(planned, [NATIVE, ['fuzz'], ['windows'], ['windows-wow64'], ['windows64']])
         self.assertEqual(skipped, [])
         # Side by side, no two Wine lanes share a prefix.
-        prefixes = [PRESETS[lane[0]].wine for lane in planned[1:]]
+        prefixes = [PRESETS[lane[0]].wine for lane in planned if PRESETS[lane[0]].wine]
         self.assertEqual(len(set(prefixes)), len(prefixes))
 
     def test_presets_named(self):
@@ -249,7 +250,7 @@ class TestCommand(unittest.TestCase):
              ['error: a build failure planted in host-sanitize', '=== build of host-sanitize failed',
               '=== host-sanitize: 0 passed, 0 failed']),
             ("a fuzzer's finding", dict(results={'fuzz': ['run', 'fail']}, outputs={'fuzz': finding}),
-             ['=== fuzz: 1 passed, 1 failed', "=== the native lane failed; its log", finding,
+             ['=== fuzz: 1 passed, 1 failed', "=== the fuzz lane failed; its log", finding,
               'tests: 11 passed, 1 failed, 0 skipped; the run FAILED']),
         ]
         for what, settings, said in cases:
