@@ -18,7 +18,7 @@ shift
 kind=()
 case ${1:-} in --native | --windows) kind=("$1") && shift ;; esac
 builds=("$@")
-[ $# -gt 0 ] || builds=(build/host build/fuzz build/bench build/lint/windows build/lint/windows64)
+[ $# -gt 0 ] || builds=(build/host build/lint/fuzz build/lint/bench build/lint/windows build/lint/windows64)
 
 # The project's files, new ones not yet added included.
 project_files() {
