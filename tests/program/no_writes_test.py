@@ -7,6 +7,8 @@ prefix's registry files; and the registry ends as it began but for the records
 the system keeps for itself: the last folder its file-open dialog used
 (ComDlg32), as it keeps for every program, and Wine's display adapter.
 
+It runs in a Wine prefix of its own, beside the others of its lane.
+
 Run by CTest, which names the programs under test (needs DISPLAY).
 """
 import os
@@ -16,9 +18,8 @@ import subprocess
 import tempfile
 import time
 import unittest
-import uuid
 
-from window_scripting import ROOT, Window, in_wine_env, wine, wine_env, windows_names
+from window_scripting import Window, in_wine_env, use_own_prefix, wine, wine_env, windows_names
 from processes import processes  # scripts/lib, which window_scripting puts on the path
 import program_sources
 
@@ -69,6 +70,7 @@ def changed_keys(before, after):
 
 class NoWrites(unittest.TestCase):
     def test_every_road_writes_nothing(self):
+        use_own_prefix(self)
         env = wine_env()
         prefix = os.path.realpath(env['WINEPREFIX'])
         server_folder = '/tmp/.wine-%d/' % os.getuid()
@@ -102,11 +104,8 @@ class NoWrites(unittest.TestCase):
         in_wine_env('wineserver', '-k', capture_output=True)
         in_wine_env('wineserver', '-w', capture_output=True)
         # A key of the test's own, written through the system's reg.exe, which the
-        # compare must see as the one change outside the system's records; gone again once all is read.
-        planted = 'HKCU\\Software\\Pelorin no-writes test %s' % uuid.uuid4().hex
-        self.addCleanup(wine, 'reg', 'delete', planted, '/f')
-        # Once all is read: the server the other tests share, as CTest's fixture started it.
-        self.addCleanup(subprocess.run, [os.path.join(ROOT, 'scripts', 'lib', 'wine-server.sh')], capture_output=True)
+        # compare must see as the one change outside the system's records.
+        planted = 'HKCU\\Software\\Pelorin no-writes test'
         registry_before = registry(prefix)
         trace = ['strace', '-f', '-qq', '-e', 'trace=%file', '-o']
         server = subprocess.Popen([*trace, os.path.join(traces, 'server'), 'wineserver', '-f', '-p0'], env=env,

@@ -3,6 +3,7 @@ programs under test, the window's texts, the project's Wine environment
 (PELORIN_WINEARCH picks the prefix), the window probe and X11 drops."""
 import os
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -35,6 +36,25 @@ def wine_env():
     printed = subprocess.run(['bash', os.path.join(ROOT, 'scripts', 'lib', 'wine-env.sh')], capture_output=True,
                              text=True, check=True)
     return dict(os.environ, **dict(line.split('=', 1) for line in printed.stdout.splitlines()))
+
+
+def use_own_prefix(test):
+    """From here on this process, the test's, runs its Windows programs in a Wine
+    prefix of its own, made from the first of its architecture beside the
+    lane's (scripts/lib/wine-prefix.sh): for a test that restarts or traces its
+    Wine server, which leaves the server that every other test of the lane
+    shares alone. The prefix goes with its server when the test ends."""
+    lane_prefix = wine_env()['WINEPREFIX']
+    prefix = tempfile.mkdtemp(prefix='pelorin-own-prefix-', dir=os.path.dirname(lane_prefix))
+    os.rmdir(prefix)  # wine-prefix.sh makes it
+    os.environ['PELORIN_WINEPREFIX'] = prefix
+    test.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
+    test.addCleanup(lambda: os.path.exists(prefix + '.lock') and os.remove(prefix + '.lock'))
+    test.addCleanup(in_wine_env, 'wineserver', '-k', capture_output=True)
+    made = subprocess.run([os.path.join(ROOT, 'scripts', 'lib', 'wine-prefix.sh')], capture_output=True, text=True)
+    if made.returncode != 0:
+        raise RuntimeError('could not make the Wine prefix %s: %s' % (prefix, made.stderr.strip()))
+    return prefix
 
 
 def in_wine_env(*command, **kwargs):
