@@ -269,6 +269,25 @@ private:
     std::filesystem::path path_; // under the system's folder for temporary files, as it names it
 };
 
+#if defined(_WIN32)
+// A test suite whose cases share one scratch folder (named kFolderName), made
+// before its first case and removed after its last.
+template <const char* kFolderName> class ScratchSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { folder_ = new ScratchFolder(kFolderName); }
+    static void TearDownTestSuite()
+    {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static std::wstring File(const std::wstring& name, const std::string& content)
+    {
+        return folder_->File(name, std::vector<std::uint8_t>(content.begin(), content.end()));
+    }
+    static inline ScratchFolder* folder_ = nullptr;
+};
+#endif
+
 // Names outside code page 936, each beside the look-alike that its best fit
 // makes of it: a program that took the look-alike would read the other file.
 struct LookAlike {

@@ -12,33 +12,21 @@ using harness::Controls;
 using harness::Dialog;
 using harness::kInvalidName;
 using harness::RunModal;
-using test_support::Bytes;
 using test_support::OracleFileDigest;
 
 namespace {
 
-class Window : public ::testing::Test {
+constexpr char kWindowFolder[] = "dialog-window";
+
+class Window : public test_support::ScratchSuite<kWindowFolder> {
 protected:
-    static void SetUpTestSuite() { folder_ = new test_support::ScratchFolder("dialog-window"); }
-    static void TearDownTestSuite()
-    {
-        delete folder_;
-        folder_ = nullptr;
-    }
-    static std::wstring File(const std::wstring& name, const std::string& content)
-    {
-        return folder_->File(name, Bytes(content));
-    }
     // A file whose full name is exactly `length` characters.
     static std::wstring FileOfNameLength(std::size_t length, wchar_t fill)
     {
         const std::wstring stem = folder_->Path(L"");
         return File(std::wstring(length - stem.size(), fill), "named at length " + std::to_string(length));
     }
-    static test_support::ScratchFolder* folder_;
 };
-
-test_support::ScratchFolder* Window::folder_ = nullptr;
 
 TEST_F(Window, StartsEmptyWithTheFocusOnExitAndEnterEndsWithOne)
 {

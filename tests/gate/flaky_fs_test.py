@@ -16,7 +16,9 @@ import unittest
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 FLAKY_FS = os.path.join(ROOT, 'tests', 'flaky_fs.py')
 sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
+sys.path.insert(0, os.path.join(ROOT, 'tests'))
 from processes import processes  # noqa: E402
+from flaky_fs import FILE_NAME, SIZE  # noqa: E402
 
 
 class Mount(unittest.TestCase):
@@ -32,7 +34,7 @@ class Mount(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stderr)
 
     def serves(self):
-        return os.path.ismount(self.folder) and os.path.getsize(os.path.join(self.folder, 'flaky.bin')) == 1 << 20
+        return os.path.ismount(self.folder) and os.path.getsize(os.path.join(self.folder, FILE_NAME)) == SIZE
 
     def servers(self):
         return [process.pid for process in processes() if process.command[-2:] == ['serve', self.folder]]

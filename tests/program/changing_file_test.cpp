@@ -27,7 +27,6 @@ namespace {
 
 const std::wstring kReadFailed = test_support::Shown(PELORIN_UTF16_READ_FAILED);
 const std::wstring kInvalid = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
-const int kHalfWay = 512 * 1024; // of the flaky file system's 1 MiB files
 
 // The Windows name of a file of the flaky file system, or of its release folder.
 std::wstring Flaky(const std::wstring& name, const wchar_t* folder = L"")
@@ -37,6 +36,15 @@ std::wstring Flaky(const std::wstring& name, const wchar_t* folder = L"")
     std::wstring wide(root.begin(), root.end());
     std::replace(wide.begin(), wide.end(), L'/', L'\\');
     return wide + folder + L"\\" + name;
+}
+
+// Half-way through the flaky file system's files, which are as long as its steady.bin.
+std::wstring HalfWay()
+{
+    WIN32_FILE_ATTRIBUTE_DATA steady = {};
+    if (!GetFileAttributesExW(Flaky(L"steady.bin").c_str(), GetFileExInfoStandard, &steady))
+        return L"0";
+    return std::to_wstring(steady.nFileSizeLow / 2);
 }
 
 // A tag of this run's own, so that the file system's files of another run,
@@ -77,7 +85,7 @@ TEST(ChangingFile, CutOrGrownWhileReadFails)
 {
     for (const wchar_t* change : {L"cut", L"grow"}) {
         const std::wstring name =
-            Flaky(std::wstring(change) + L"-" + std::to_wstring(kHalfWay) + L"-" + Tag(L"program") + L".bin");
+            Flaky(std::wstring(change) + L"-" + HalfWay() + L"-" + Tag(L"program") + L".bin");
         Pelorin pelorin;
         ASSERT_TRUE(pelorin.Start(Quoted(name))) << driver::Utf8(change);
         EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), kReadFailed);
@@ -91,7 +99,7 @@ TEST(ChangingFile, CutOrGrownWhileReadFails)
 TEST(ChangingFile, NoWindowsProgramCanWriteItWhileItIsRead)
 {
     for (const std::wstring& tag : {Tag(L"ascii"), Tag(L"cr\u00E2ne")}) {
-        const std::wstring name = Flaky(L"hold-" + std::to_wstring(kHalfWay) + L"-" + tag + L".bin");
+        const std::wstring name = Flaky(L"hold-" + HalfWay() + L"-" + tag + L".bin");
         ASSERT_EQ(TryWriting(name), static_cast<DWORD>(ERROR_SUCCESS)) << "the file system lets writers in";
         Pelorin pelorin;
         ASSERT_TRUE(pelorin.Launch(Quoted(name)));

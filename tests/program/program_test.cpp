@@ -13,7 +13,6 @@
 #include <vector>
 
 using driver::Pelorin;
-using test_support::Bytes;
 using test_support::OracleFileDigest;
 using test_support::Quoted;
 
@@ -22,22 +21,8 @@ namespace {
 const std::wstring kInvalidName = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
 const std::wstring kChineseName = L"\u4E2D\u6587 \u6587\u4EF6.txt"; // 中文 文件.txt
 
-class Program : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { folder_ = new test_support::ScratchFolder("program"); }
-    static void TearDownTestSuite()
-    {
-        delete folder_;
-        folder_ = nullptr;
-    }
-    static std::wstring File(const std::wstring& name, const std::string& content)
-    {
-        return folder_->File(name, Bytes(content));
-    }
-    static test_support::ScratchFolder* folder_;
-};
-
-test_support::ScratchFolder* Program::folder_ = nullptr;
+constexpr char kProgramFolder[] = "program";
+using Program = test_support::ScratchSuite<kProgramFolder>;
 
 // A file of zeros, large enough that a window shown before its digest was
 // done would be seen with the value field empty.
