@@ -272,7 +272,8 @@ private:
 #if defined(_WIN32)
 // A test suite whose cases share one scratch folder (named kFolderName), made
 // before its first case and removed after its last.
-template <const char* kFolderName> class ScratchSuite : public ::testing::Test {
+template <const char* kFolderName>
+class ScratchSuite : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { folder_ = new ScratchFolder(kFolderName); }
     static void TearDownTestSuite()

@@ -84,8 +84,7 @@ bool Exists(const std::wstring& name)
 TEST(ChangingFile, CutOrGrownWhileReadFails)
 {
     for (const wchar_t* change : {L"cut", L"grow"}) {
-        const std::wstring name =
-            Flaky(std::wstring(change) + L"-" + HalfWay() + L"-" + Tag(L"program") + L".bin");
+        const std::wstring name = Flaky(std::wstring(change) + L"-" + HalfWay() + L"-" + Tag(L"program") + L".bin");
         Pelorin pelorin;
         ASSERT_TRUE(pelorin.Start(Quoted(name))) << driver::Utf8(change);
         EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), kReadFailed);

@@ -35,11 +35,12 @@ HIVE_FILE = re.compile(r'^(system|user|userdef)\.reg$|^reg[0-9a-f]+\.tmp$')
 # Records the system keeps for itself: what its file-open dialog remembers, as
 # it does for every program, the settings its shell (Wine's explorer.exe)
 # writes the first times its desktop runs in a prefix, and the display adapter
-# and monitor Wine's display driver describes each time its desktop starts (on
-# a screen of another size than the last, the monitor's properties change).
+# and monitor Wine's display driver describes each time its desktop starts
+# (their classes, {4D36E968-…} and {4D36E96E-…}, and the monitor's device: on a
+# screen of another size than the last, the monitor's properties change).
 SYSTEM_RECORDS = re.compile(r'^\[(Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\(?:ComDlg32|Advanced)'
                             r'|System\\\\CurrentControlSet\\\\Control\\\\Class\\\\'
-                            r'\{4D36E968-E325-11CE-BFC1-08002BE10318\}'
+                            r'\{4D36E96[8E]-E325-11CE-BFC1-08002BE10318\}'
                             r'|System\\\\CurrentControlSet\\\\Enum\\\\DISPLAY)(\\\\|\])')
 
 def registry(prefix):
