@@ -320,10 +320,21 @@ bool Pelorin::Ended() const
     return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
 }
 
+// Started here, until the process ends; attached, until the window is gone.
+// A box of the window's own waits for an answer that no step gives: then the
+// end can no longer come, and the wait ends too.
 DWORD Pelorin::WaitForExit() const
 {
+    for (;;) {
+        if (process_ != nullptr ? WaitForSingleObject(process_, 20) == WAIT_OBJECT_0 : !IsWindow(dialog_))
+            break;
+        if (dialog_ != nullptr && FindDialog(processId_, dialog_) != nullptr)
+            return STILL_ACTIVE;
+        if (process_ == nullptr)
+            Sleep(20);
+    }
     DWORD code = STILL_ACTIVE;
-    if (process_ != nullptr && WaitForSingleObject(process_, INFINITE) == WAIT_OBJECT_0)
+    if (process_ != nullptr)
         GetExitCodeProcess(process_, &code);
     return code;
 }

@@ -54,7 +54,7 @@ public:
     bool StartCommandLine(const std::wstring& commandLine, const std::wstring& folder = L"");
     // Takes the window of a Pelorin started elsewhere, which is left running,
     // once it shows. Its process is not this driver's to wait for: WaitForExit
-    // and Close answer STILL_ACTIVE.
+    // and Close wait for its window to go, and answer STILL_ACTIVE.
     bool Attach();
     HWND Dialog() const { return dialog_; }
     HWND Control(int id) const { return GetDlgItem(dialog_, id); }
@@ -90,7 +90,9 @@ public:
 
     // Whether the process started here has ended.
     bool Ended() const;
-    // The exit code once the process has ended; STILL_ACTIVE for an attached one.
+    // The exit code once the process has ended; STILL_ACTIVE for an attached
+    // one once its window is gone, or at once when a box of the window's own is
+    // up, which waits for an answer and keeps the process from ending.
     DWORD WaitForExit() const;
     // Closes the window with its close box; the exit code once it has ended.
     DWORD Close() const;

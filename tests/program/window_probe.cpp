@@ -6,7 +6,8 @@
 //                      value field a value, however long the digest takes, then print
 //   --browse NAME      choose NAME in the file-open dialog, then print
 //   --compare REF      write REF into the reference field, press Compare, print the message and dismiss it
-//   --close            close the window as its close box does
+//   --close            close the window as its close box does, and wait until it is gone;
+//                      1 if a box of its own keeps it there
 //   --painted          wait until the window is painted on the screen, as a screenshot shows it: its
 //                      pixels the same twice in a row, and more than one colour; print "painted"
 #include "pelorin_driver.h"
@@ -32,7 +33,7 @@ int Act(const driver::Pelorin& pelorin, const std::wstring& action, const std::w
 {
     if (action == L"--close") {
         pelorin.Close();
-        return 0;
+        return pelorin.Shows() ? 1 : 0; // still there: a box of its own is up
     }
     if (action == L"--painted") {
         if (!driver::WaitUntilPainted(pelorin.Dialog()))

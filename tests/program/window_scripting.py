@@ -155,7 +155,10 @@ class Window:
 
     def close(self):
         """Closes the window with its close box; the exit code."""
-        self.run_probe('--close')
+        result = self.run_probe('--close')
+        if result is not None and result.returncode != 0:
+            raise RuntimeError('Pelorin did not close: a box of its own is up (%s)'
+                               % result.stderr.decode(errors='replace').strip())
         return self.process.wait()
 
     def kill(self):
