@@ -5,11 +5,14 @@ Wine's desktop is up.
 
 Run as processes.py desktop PID, it waits until the desktop of the Wine prefix
 and X display in its environment is up (exit status 0), or until the process
-PID, which brings it up, has ended (1).
+PID, which brings it up, has ended (1). Run as processes.py end-wine, it ends
+every Wine program of the prefix in its environment that still runs.
 """
 import collections
 import glob
 import os
+import re
+import signal
 import sys
 import time
 
@@ -71,6 +74,34 @@ def environment(pid):
     return dict(entry.split('=', 1) for entry in entries if '=' in entry)
 
 
+# Wine's loaders, which every Windows program runs in, and its server.
+WINE_EXECUTABLE = re.compile(r'^(wine|wine64)(-preloader)?$|^wineserver(64)?$')
+
+
+def wine_programs(prefix):
+    """The processes of Wine's that run for the prefix: its server, and every
+    Windows program, the system's own that the server starts among them."""
+    found = []
+    for process in processes():
+        try:
+            executable = os.path.basename(os.readlink('/proc/%d/exe' % process.pid))
+        except OSError:
+            continue
+        if WINE_EXECUTABLE.match(executable) and environment(process.pid).get('WINEPREFIX') == prefix:
+            found.append(process)
+    return found
+
+
+def end_wine_programs(prefix):
+    """Ends them: a server that was killed leaves the system's programs it
+    started waiting for ever, which wineserver -k no longer reaches."""
+    for process in wine_programs(prefix):
+        try:
+            os.kill(process.pid, signal.SIGKILL)
+        except OSError:
+            pass  # gone meanwhile
+
+
 def desktop_is_up(prefix, display):
     """Whether Wine's desktop runs for the prefix on the display: explorer.exe
     /desktop, which the first program of a prefix to make a window starts. Two
@@ -97,7 +128,10 @@ def wait_for_desktop(prefix, display, still_starting):
 
 
 if __name__ == '__main__':
+    if sys.argv[1:] == ['end-wine']:
+        end_wine_programs(os.environ['WINEPREFIX'])
+        sys.exit(0)
     if len(sys.argv) != 3 or sys.argv[1] != 'desktop':
-        sys.exit('usage: processes.py desktop PID')
+        sys.exit('usage: processes.py desktop PID | end-wine')
     pid = int(sys.argv[2])
     sys.exit(0 if wait_for_desktop(os.environ['WINEPREFIX'], os.environ['DISPLAY'], lambda: is_running(pid)) else 1)

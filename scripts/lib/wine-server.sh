@@ -9,13 +9,20 @@
 set -euo pipefail
 here=$(dirname "$0")
 . "$here/wine-env.sh"
+# A server that was killed leaves the system's programs it started behind, waiting
+# for ever: they are ended too (processes.py end-wine), as the server ends and
+# before a server starts.
 if [ "${1:-start}" = stop ]; then
-    exec wineserver -k
+    status=0
+    wineserver -k || status=$?
+    /usr/bin/python3 "$here/processes.py" end-wine
+    exit "$status"
 fi
 "$here/wine-prefix.sh"
 # A server left running by an earlier program may end at any time (one that is
 # not persistent ends with its last program): this one is started anew.
 wineserver -k </dev/null >/dev/null 2>&1 || true
+/usr/bin/python3 "$here/processes.py" end-wine
 wineserver -w </dev/null >/dev/null 2>&1
 wineserver -p </dev/null >/dev/null 2>&1
 "$PELORIN_WINE" winepath.exe -w / </dev/null >/dev/null 2>&1
