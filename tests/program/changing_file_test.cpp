@@ -54,6 +54,24 @@ std::wstring Tag(const wchar_t* what)
     return std::wstring(what) + L"-" + std::to_wstring(GetCurrentProcessId());
 }
 
+// The mark of a read of this run's held under another name than `tag`'s, or
+// empty: Pelorin reads a file other than the one it was given, and the mark of
+// the one it was given can no longer come.
+std::wstring HeldUnderAnotherName(const std::wstring& tag)
+{
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW(Flaky(L"*" + Tag(L"") + L".held", L"-release").c_str(), &found);
+    std::wstring other;
+    if (search == INVALID_HANDLE_VALUE)
+        return other;
+    do {
+        if (tag + L".held" != found.cFileName)
+            other = found.cFileName;
+    } while (other.empty() && FindNextFileW(search, &found));
+    FindClose(search);
+    return other;
+}
+
 // What a Windows program that opens the file for writing, sharing all, is answered.
 DWORD TryWriting(const std::wstring& name)
 {
@@ -102,10 +120,12 @@ TEST(ChangingFile, NoWindowsProgramCanWriteItWhileItIsRead)
         ASSERT_EQ(TryWriting(name), static_cast<DWORD>(ERROR_SUCCESS)) << "the file system lets writers in";
         Pelorin pelorin;
         ASSERT_TRUE(pelorin.Launch(Quoted(name)));
-        // Held, or never: Pelorin ended, or showed its window, with no read to hold.
+        // Held, or never: Pelorin ended, or showed its window, with no read to
+        // hold, or its read is held on a file of another name.
         while (!Exists(Flaky(tag + L".held", L"-release"))) {
             ASSERT_FALSE(pelorin.Ended()) << "Pelorin ended before its read was held";
             ASSERT_FALSE(pelorin.Shows()) << "Pelorin showed its window with no read held";
+            ASSERT_EQ(HeldUnderAnotherName(tag), L"") << "Pelorin reads a file of another name than it was given";
             Sleep(20);
         }
         EXPECT_EQ(TryWriting(name), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
