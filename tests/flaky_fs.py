@@ -49,13 +49,20 @@ def release_folder(folder):
     return folder.rstrip('/') + '-release'
 
 
+SIGKILL_BIT = 1 << (9 - 1)
+
+
 def gone(pid):
-    """Whether the process is gone, or has ended and waits to be reaped."""
+    """Whether the reader is gone, has ended and waits to be reaped, or has been
+    killed: a process killed in the middle of a read of this file system ends
+    only once the read is answered."""
     try:
-        with open('/proc/%d/stat' % pid) as f:
-            return f.read().rsplit(')', 1)[1].split()[0] in ('Z', 'X')
+        with open('/proc/%d/status' % pid) as f:
+            status = dict(line.split(':', 1) for line in f if ':' in line)
     except OSError:
         return True
+    pending = int(status['SigPnd'], 16) | int(status['ShdPnd'], 16)
+    return status['State'].split()[0] in ('Z', 'X') or bool(pending & SIGKILL_BIT)
 
 
 def pattern(offset, size):

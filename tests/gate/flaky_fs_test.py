@@ -18,7 +18,7 @@ FLAKY_FS = os.path.join(ROOT, 'tests', 'flaky_fs.py')
 sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
 sys.path.insert(0, os.path.join(ROOT, 'tests'))
 from processes import processes  # noqa: E402
-from flaky_fs import FILE_NAME, SIZE  # noqa: E402
+from flaky_fs import FILE_NAME, SIZE, pattern, release_folder  # noqa: E402
 
 
 class Mount(unittest.TestCase):
@@ -77,20 +77,34 @@ class Mount(unittest.TestCase):
         self.flaky_fs('mount')
         self.addCleanup(self.flaky_fs, 'unmount')
         at = 1000
-        before = bytes((at + i) % 251 for i in range(16))
-        cases = [('cut', at // 2, b''), ('grow', 2 << 20, before), ('rewrite', 1 << 20, bytes(b ^ 0xff for b in before))]
+        before = pattern(at, 16)
+        cases = [('cut', at // 2, b''), ('grow', 2 * SIZE, before), ('rewrite', SIZE, bytes(b ^ 0xff for b in before))]
         for change, size, read_at_offset in cases:
             with self.subTest(change):
                 path = os.path.join(self.folder, '%s-%d-test.bin' % (change, at))
                 first = os.stat(path)
-                self.assertEqual(first.st_size, 1 << 20)
+                self.assertEqual(first.st_size, SIZE)
                 with open(path, 'rb', buffering=0) as f:
-                    self.assertEqual(f.read(16), bytes(range(16)))
+                    self.assertEqual(f.read(16), pattern(0, 16))
                     f.seek(at)
                     self.assertEqual(f.read(16), read_at_offset)
                 changed = os.stat(path)
                 self.assertEqual(changed.st_size, size)
                 self.assertNotEqual(changed.st_mtime, first.st_mtime)
+
+    def test_a_held_read_ends_once_its_reader_is_killed(self):
+        # A process killed in the middle of a read of a FUSE file system ends only
+        # once the read is answered: were it held on, it would never end.
+        self.flaky_fs('mount')
+        self.addCleanup(self.flaky_fs, 'unmount')
+        tag = 'killed-%d' % os.getpid()
+        reader = subprocess.Popen(['dd', 'if=' + os.path.join(self.folder, 'hold-16-%s.bin' % tag), 'of=/dev/null',
+                                   'bs=16', 'count=2'], stderr=subprocess.DEVNULL)
+        while not os.path.exists(os.path.join(release_folder(self.folder), tag + '.held')):
+            self.assertIsNone(reader.poll(), 'the read ended before it was held')
+            time.sleep(0.05)
+        reader.kill()
+        self.assertEqual(reader.wait(), -signal.SIGKILL)
 
 
 if __name__ == '__main__':
