@@ -105,7 +105,7 @@ def main(names):
             if report is not None and test['name'] in cases:
                 faults += report_faults(preset, test['name'], report, completed_files)
         passed |= {name for name, status in cases.items() if status == 'run'}
-    # Whether this run held every preset is read from what ran, not from how it was asked.
+    # The files are checked in a run of every preset, however the presets were named.
     if set(run) >= {name for lane in everything for name in lane}:
         files = test_files()
         for name in files['.cpp']:
