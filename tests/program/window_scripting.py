@@ -13,7 +13,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
 sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
-from processes import wait_for_desktop  # noqa: E402
+from processes import end_wine_programs, wait_for_desktop  # noqa: E402
 import program_sources  # noqa: E402
 WINE_RUN = os.path.join(ROOT, 'scripts', 'lib', 'wine-run.sh')
 # The programs under test, as CTest gives them (tests/CMakeLists.txt).
@@ -50,6 +50,7 @@ def use_own_prefix(test):
     os.environ['PELORIN_WINEPREFIX'] = prefix
     test.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
     test.addCleanup(lambda: os.path.exists(prefix + '.lock') and os.remove(prefix + '.lock'))
+    test.addCleanup(end_wine_programs, prefix)  # what a server killed meanwhile left
     test.addCleanup(in_wine_env, 'wineserver', '-k', capture_output=True)
     made = subprocess.run([os.path.join(ROOT, 'scripts', 'lib', 'wine-prefix.sh')], capture_output=True, text=True)
     if made.returncode != 0:
