@@ -137,6 +137,8 @@ TEST(ChangingFile, NoWindowsProgramCanWriteItWhileItIsRead)
         ASSERT_TRUE(pelorin.AwaitWindow());
         EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), test_support::OracleFileDigest(name));
         EXPECT_EQ(pelorin.Close(), 1u);
+        // The next read's wait sees no mark but its own.
+        DeleteFileW(Flaky(tag + L".held", L"-release").c_str());
     }
 }
 
