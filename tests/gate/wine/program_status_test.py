@@ -14,7 +14,9 @@ EMULATOR = os.environ.get('PELORIN_EMULATOR', '')
 EXIT_CODE = os.environ.get('PELORIN_EXIT_CODE_PROGRAM', '')
 TEST_PROGRAM = os.environ.get('PELORIN_TEST_PROGRAM', '')
 ROADS = {'emulator': EMULATOR, 'wine-run.sh': os.path.join(ROOT, 'scripts', 'lib', 'wine-run.sh')}
-# The test program's runs here are not the preset's: they report nothing.
+# The test program's runs here are not the preset's: they report nothing. What
+# Wine itself prints comes in the console's code page (936), so the output is
+# read with U+FFFD where it is not UTF-8, and any status still shows.
 QUIET = {name: value for name, value in os.environ.items() if name != 'GTEST_OUTPUT'}
 
 
@@ -23,26 +25,26 @@ class ProgramStatus(unittest.TestCase):
         for road, command in ROADS.items():
             for code in (0, 3, 77):
                 with self.subTest(road=road, code=code):
-                    ran = subprocess.run([command, EXIT_CODE, str(code)], capture_output=True, text=True)
+                    ran = subprocess.run([command, EXIT_CODE, str(code)], capture_output=True, text=True, errors='replace')
                     self.assertEqual(ran.returncode, code, ran.stderr)
 
     def test_a_program_cut_short_fails_under_the_emulator(self):
         for code, status in ((0, 1), (3, 3)):
             with self.subTest(code=code):
-                ran = subprocess.run([EMULATOR, EXIT_CODE, 'cut', str(code)], capture_output=True, text=True)
+                ran = subprocess.run([EMULATOR, EXIT_CODE, 'cut', str(code)], capture_output=True, text=True, errors='replace')
                 self.assertEqual(ran.returncode, status, ran.stderr)
                 self.assertIn('before its run was whole, in [ RUN      ] Cut.Short', ran.stderr)
 
     def test_a_test_program_that_runs_no_test_fails(self):
         for selects in ('--gtest_filter=NoSuchSuite.NoSuchTest', '--gtest_filter=-*'):
             with self.subTest(selects=selects):
-                ran = subprocess.run([EMULATOR, TEST_PROGRAM, selects], capture_output=True, text=True, env=QUIET)
+                ran = subprocess.run([EMULATOR, TEST_PROGRAM, selects], capture_output=True, text=True, errors='replace', env=QUIET)
                 self.assertEqual(ran.returncode, 1, ran.stdout)
                 self.assertIn('This program ran no test', ran.stdout + ran.stderr)
 
     def test_a_test_program_that_runs_its_tests_passes(self):
         ran = subprocess.run([EMULATOR, TEST_PROGRAM, '--gtest_filter=Md5.ReproducesTheRfcSuite'], capture_output=True,
-                             text=True, env=QUIET)
+                             text=True, errors='replace', env=QUIET)
         self.assertEqual(ran.returncode, 0, ran.stdout)
 
 
