@@ -25,20 +25,23 @@ class ProgramStatus(unittest.TestCase):
         for road, command in ROADS.items():
             for code in (0, 3, 77):
                 with self.subTest(road=road, code=code):
-                    ran = subprocess.run([command, EXIT_CODE, str(code)], capture_output=True, text=True, errors='replace')
+                    ran = subprocess.run([command, EXIT_CODE, str(code)], capture_output=True, text=True,
+                                         errors='replace')
                     self.assertEqual(ran.returncode, code, ran.stderr)
 
     def test_a_program_cut_short_fails_under_the_emulator(self):
         for code, status in ((0, 1), (3, 3)):
             with self.subTest(code=code):
-                ran = subprocess.run([EMULATOR, EXIT_CODE, 'cut', str(code)], capture_output=True, text=True, errors='replace')
+                ran = subprocess.run([EMULATOR, EXIT_CODE, 'cut', str(code)], capture_output=True, text=True,
+                                     errors='replace')
                 self.assertEqual(ran.returncode, status, ran.stderr)
                 self.assertIn('before its run was whole, in [ RUN      ] Cut.Short', ran.stderr)
 
     def test_a_test_program_that_runs_no_test_fails(self):
         for selects in ('--gtest_filter=NoSuchSuite.NoSuchTest', '--gtest_filter=-*'):
             with self.subTest(selects=selects):
-                ran = subprocess.run([EMULATOR, TEST_PROGRAM, selects], capture_output=True, text=True, errors='replace', env=QUIET)
+                ran = subprocess.run([EMULATOR, TEST_PROGRAM, selects], capture_output=True, text=True,
+                                     errors='replace', env=QUIET)
                 self.assertEqual(ran.returncode, 1, ran.stdout)
                 self.assertIn('This program ran no test', ran.stdout + ran.stderr)
 
