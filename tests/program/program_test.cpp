@@ -249,11 +249,12 @@ TEST_F(Program, CaptionShowsTheProgramsIcon)
     ASSERT_NE(icon, nullptr);
     Pelorin pelorin;
     ASSERT_TRUE(pelorin.Start(L""));
-    // The caption is painted in its own time, and a window of another test may
-    // be over it a while: looked at until it shows the icon.
-    while (IsWindow(pelorin.Dialog()) && !ShowsIconInCaptionCorner(pelorin.Dialog(), icon, size))
-        Sleep(100);
-    EXPECT_TRUE(IsWindow(pelorin.Dialog())) << "the window went away before its caption showed the icon";
+    // The caption is painted in its own time, with the rest of the window: once
+    // the window looks painted and settled, the icon shows, or never will. No
+    // other test's window is on the display meanwhile (RESOURCE_LOCK display).
+    const bool painted = driver::WaitUntilPainted(pelorin.Dialog());
+    EXPECT_TRUE(painted) << "the window went away before it was painted";
+    EXPECT_TRUE(painted && ShowsIconInCaptionCorner(pelorin.Dialog(), icon, size)) << "no icon in the caption";
     DestroyIcon(icon);
     FreeLibrary(module);
     EXPECT_EQ(pelorin.Close(), 1u);
