@@ -195,6 +195,11 @@ inline std::string FlakyFolder()
 #endif
 }
 
+inline std::vector<std::uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
 // A fresh folder for one test's files, removed with everything in it at the end.
 // Its name ends in a random number, so that test programs can run side by side.
 // Names inside it stay the bytes they are given (the ANSI code page under Windows):
@@ -283,7 +288,7 @@ protected:
     }
     static std::wstring File(const std::wstring& name, const std::string& content)
     {
-        return folder_->File(name, std::vector<std::uint8_t>(content.begin(), content.end()));
+        return folder_->File(name, Bytes(content));
     }
     static inline ScratchFolder* folder_ = nullptr;
 };
@@ -330,11 +335,6 @@ inline void WriteFileOver4GiB(const std::filesystem::path& name)
     tail.close();
     if (!made || !tail || std::filesystem::file_size(name, error) != zeros + 7)
         ADD_FAILURE() << "could not write the file over 4 GiB";
-}
-
-inline std::vector<std::uint8_t> Bytes(const std::string& text)
-{
-    return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
 } // namespace test_support
