@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <wincrypt.h>
+#include <winioctl.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -70,10 +71,47 @@ const std::wstring kSystem32 = L"C:\\Windows\\System32\\";
 const std::wstring kSysWow64 = L"C:\\Windows\\SysWOW64\\";
 const std::wstring kSysnative = L"C:\\Windows\\Sysnative\\";
 
+// Wine, rather than Windows itself: its ntdll has a function of its own.
+inline bool UnderWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 inline bool UnderWow64()
 {
     BOOL wow64 = FALSE;
     return sizeof(void*) == 4 && IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+// Whether a test may write its fixtures beside the system's files, in System32
+// and SysWOW64: under Wine, whose prefix is the tests' own, always; on Windows
+// itself only where asked, by PELORIN_TEST_SYSTEM32=1 (docs/development.md),
+// and as an administrator. A fixture that may not be written skips its case.
+inline bool MayWriteSystemFolders()
+{
+    const char* asked = std::getenv("PELORIN_TEST_SYSTEM32");
+    return UnderWine() || (asked != nullptr && std::strcmp(asked, "1") == 0);
+}
+#define SKIP_UNLESS_SYSTEM_FOLDERS_WRITABLE()                                                              \
+    do {                                                                                                   \
+        if (!test_support::MayWriteSystemFolders())                                                        \
+            GTEST_SKIP() << "writes its fixtures in System32, which on Windows itself it does only where " \
+                            "PELORIN_TEST_SYSTEM32=1 asks";                                                \
+    } while (false)
+// Writes a fixture file beside the system's files; where Windows denies the
+// right (no administrator), the case skips.
+inline void WriteSystemFixture(const std::wstring& name, const std::string& content)
+{
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED && !UnderWine())
+        GTEST_SKIP() << "no right to write in the system's folders: " << name;
+    DWORD written = 0;
+    const bool done = file != INVALID_HANDLE_VALUE &&
+                      WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+                      written == content.size();
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    ASSERT_TRUE(done) << "could not write the fixture file " << name;
 }
 
 // System32 itself, by a name this process sees it by.
@@ -179,6 +217,26 @@ inline std::string DigestText(const std::wstring& name)
 }
 #endif
 
+// Linux's own files (/proc, /dev, the flaky file system of tests/flaky_fs.py),
+// which some cases need: under Wine, in the test command's prefixes, the Linux
+// root is drive Z:. Windows itself, or a prefix without that drive, has none of
+// them, and those cases skip (SKIP_WITHOUT_LINUX_FILES) where they would fail;
+// where the drive is there, they run and need every fixture they name.
+inline bool LinuxFilesReachable()
+{
+#if defined(_WIN32)
+    return GetFileAttributesW(L"Z:\\proc\\self") != INVALID_FILE_ATTRIBUTES;
+#else
+    return true;
+#endif
+}
+#define SKIP_WITHOUT_LINUX_FILES()                                                                              \
+    do {                                                                                                        \
+        if (!test_support::LinuxFilesReachable())                                                               \
+            GTEST_SKIP() << "needs Linux's files (/proc, /dev, the flaky file system) as drive Z:, which only " \
+                            "Wine's prefixes give";                                                             \
+    } while (false)
+
 // The folder the test preset mounts the flaky file system on (tests/flaky_fs.py,
 // PELORIN_FLAKY_FS), with a separator at its end, as this program names it:
 // under Wine the Linux root is drive Z:. Empty when it is not set, so that
@@ -200,18 +258,110 @@ inline std::vector<std::uint8_t> Bytes(const std::string& text)
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
+#if defined(_WIN32)
+// What Windows hands an ANSI program for a name of up to a thousand
+// characters, and its bytes: the ANSI code page's best fit, in which a
+// character the code page lacks becomes a look-alike or "?".
+inline std::wstring BestFit(const std::wstring& name, std::string* bytes = nullptr)
+{
+    char ansi[4096] = {};
+    wchar_t back[1024] = {};
+    if (name.size() < 1024 && WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr) > 0)
+        MultiByteToWideChar(CP_ACP, 0, ansi, -1, back, 1024);
+    if (bytes != nullptr)
+        *bytes = ansi;
+    return back;
+}
+
+// A name's bytes in the ANSI code page, where they are that name again; empty
+// where the code page lacks one of its characters.
+inline std::string AnsiBytes(const std::wstring& name)
+{
+    std::string bytes;
+    return BestFit(name, &bytes) == name ? bytes : std::string();
+}
+
+// How long the program holds a name to be (checksum.h): in bytes where the
+// ANSI code page holds each of its characters, converted as the program
+// converts it (without best fit), else in UTF-16 units.
+inline std::size_t NameLength(const std::wstring& name)
+{
+    BOOL usedDefault = FALSE;
+    const int bytes =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr, 0, nullptr, &usedDefault);
+    return bytes > 0 && !usedDefault ? static_cast<std::size_t>(bytes - 1) : name.size();
+}
+
+// The system's folder for temporary files by its long name: TEMP may give its
+// short (8.3) one, as on some Windows machines, where a dialog or a drop names
+// files by their long names.
+inline std::filesystem::path TemporaryFolder()
+{
+    wchar_t name[MAX_PATH] = {};
+    const std::wstring temporary = std::filesystem::temp_directory_path().wstring();
+    const DWORD length = GetLongPathNameW(temporary.c_str(), name, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::filesystem::path(name) : std::filesystem::path(temporary);
+}
+
+// A character that no ANSI code page holds but UTF-8 (65001), where every name
+// takes the UTF-16 road anyway: runic fehu. A name with it takes that road.
+const wchar_t kOutsideEveryCodePage[] = L"\u16A0";
+
+// Names that the ANSI code page lacks, each beside the look-alike the system's
+// best fit makes of it: a program that took the look-alike would read the other
+// file. Taken from characters that some code page lacks and best fits to an
+// ASCII or Chinese one, kept where the system's code page lacks them; none
+// where it holds them all (UTF-8, 65001).
+struct LookAlike {
+    std::wstring name;
+    std::wstring bestFit;
+};
+inline std::vector<LookAlike> LookAlikes()
+{
+    const wchar_t* const candidates[] = {
+        L"cr\u00E2ne.txt",       L"\u00A5.txt",  // yen sign
+        L"soft\u00ADhyphen.txt", L"x\u00B2.txt", // superscript two
+        L"\u3197.txt",                           // ideographic annotation middle mark
+        L"\u0101bc.txt",                         // a with macron
+        L"\u0142ad.txt",                         // l with stroke
+        L"\uFF21-wide.txt",                      // full-width A
+    };
+    std::vector<LookAlike> found;
+    for (const wchar_t* candidate : candidates) {
+        const std::wstring bestFit = BestFit(candidate);
+        if (AnsiBytes(candidate).empty() && bestFit != candidate && bestFit.find(L'?') == std::wstring::npos)
+            found.push_back({candidate, bestFit});
+    }
+    return found;
+}
+#endif
+
 // A fresh folder for one test's files, removed with everything in it at the end.
 // Its name ends in a random number, so that test programs can run side by side.
 // Names inside it stay the bytes they are given (the ANSI code page under Windows):
-// they are joined as text, never converted by std::filesystem.
+// they are joined as text, never converted by std::filesystem. Under Windows
+// the folder's own name is taken in UTF-16, whatever the user folder holds,
+// and the ANSI interface reaches it by its bytes in the code page, or, where
+// the code page lacks one of its characters, by its short (8.3) name.
 class ScratchFolder {
 public:
     explicit ScratchFolder(const std::string& name)
+#if defined(_WIN32)
+        : path_(TemporaryFolder() /
+#else
         : path_(std::filesystem::temp_directory_path() /
+#endif
                 ("pelorin-" + name + "-" + std::to_string(std::random_device()() % 1000000)))
     {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
+#if defined(_WIN32)
+        ansiFolder_ = AnsiBytes(path_.wstring());
+        wchar_t shortName[MAX_PATH] = {};
+        const DWORD length = GetShortPathNameW(path_.wstring().c_str(), shortName, MAX_PATH);
+        if (ansiFolder_.empty() && length > 0 && length < MAX_PATH)
+            ansiFolder_ = AnsiBytes(shortName);
+#endif
     }
     ~ScratchFolder()
     {
@@ -236,9 +386,22 @@ public:
         return Folder() + "/" + name;
 #endif
     }
+    // A file of an ASCII name in it, for std::filesystem, which under Windows
+    // would read a name of bytes in UTF-8, not in the ANSI code page.
+    std::filesystem::path Under(const std::string& asciiName) const
+    {
+        return path_ / asciiName;
+    }
     std::string Folder() const
     {
+#if defined(_WIN32)
+        if (ansiFolder_.empty())
+            ADD_FAILURE() << "the folder " << path_.wstring()
+                          << " has no name in the ANSI code page, not even a short one";
+        return ansiFolder_;
+#else
         return path_.string();
+#endif
     }
 #if defined(_WIN32)
     // The same in UTF-16, for the tests that hand names over as the system keeps them.
@@ -257,6 +420,12 @@ public:
     {
         return path_.wstring();
     }
+    // A file whose full name is `length` long as the program measures names (NameLength).
+    std::wstring FileOfNameLength(std::size_t length, wchar_t fill, const std::vector<std::uint8_t>& bytes) const
+    {
+        const std::wstring stem = Path(L"");
+        return File(std::wstring(length - NameLength(stem), fill), bytes);
+    }
 #endif
 
 private:
@@ -272,6 +441,9 @@ private:
     }
 
     std::filesystem::path path_; // under the system's folder for temporary files, as it names it
+#if defined(_WIN32)
+    std::string ansiFolder_; // its name in the ANSI code page; empty where it has none
+#endif
 };
 
 #if defined(_WIN32)
@@ -294,29 +466,26 @@ protected:
 };
 #endif
 
-// Names outside code page 936, each beside the look-alike that its best fit
-// makes of it: a program that took the look-alike would read the other file.
-struct LookAlike {
-    const wchar_t* name;
-    const wchar_t* bestFit;
-};
-const LookAlike kLookAlikes[] = {
-    {L"cr\u00E2ne.txt", L"crane.txt"},
-    {L"\u00A5.txt", L"\uFFE5.txt"}, // yen sign, full-width yen sign
-    {L"soft\u00ADhyphen.txt", L"soft-hyphen.txt"},
-    {L"x\u00B2.txt", L"x2.txt"},    // superscript two
-    {L"\u3197.txt", L"\u4E2D.txt"}, // ideographic annotation middle mark, 中
-};
-
-// A new file of that many zero bytes, made by setting its size: sparse on
-// Linux's file systems, where no zero is written (NTFS writes those before
-// any later write past them); false if it could not be made.
+// A new file of that many zero bytes, made by setting its size: sparse, where
+// no zero is written, on Linux's file systems and on NTFS, where the file is
+// marked sparse first (else NTFS would write the zeros out before any later
+// write past them); false if it could not be made.
 inline bool WriteZeros(const std::filesystem::path& name, std::uintmax_t size)
 {
     std::error_code error;
+#if defined(_WIN32)
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD returned = 0;
+    // A file system without sparse files refuses, and its zeros are written.
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    CloseHandle(file);
+#else
     {
         std::ofstream create(name, std::ios::binary);
     }
+#endif
     std::filesystem::resize_file(name, size, error);
     return !error && std::filesystem::file_size(name, error) == size && !error;
 }

@@ -9,6 +9,9 @@ read is this run's: lanes.py makes their folder afresh.
   preset's own folder (GTEST_OUTPUT, which the test presets set), every case of
   it completed or skipped: GoogleTest writes it only once its run is whole, so
   a program cut short leaves none, whatever another preset's run of it shows.
+  Each case skipped is printed with its reason; a skip fails the run but in a
+  preset that allows them (lanes.py, "skipsAllowed"): where the test command
+  gives every fixture, a case that skips has lost one.
 - In a run of every preset, every test file of the repository is seen to run:
   each *_test.cpp as the file of a test case that a report holds completed,
   and each *_test.py as the CTest test of its name, NAME_tests, passed.
@@ -49,7 +52,7 @@ def report_name(test):
     return None
 
 
-def report_faults(preset, test, name, completed_files):
+def report_faults(preset, test, name, completed_files, skips_allowed):
     """What is wrong with a test's GoogleTest report; the files of its completed cases go into completed_files."""
     path = os.path.join(lanes.LOGS, 'gtest', preset, name)
     try:
@@ -62,7 +65,14 @@ def report_faults(preset, test, name, completed_files):
     for case in cases:
         if case.get('result') == 'completed':
             completed_files.add(os.path.relpath(case.get('file'), lanes.ROOT))
-        elif case.get('result') != 'skipped':
+        elif case.get('result') == 'skipped':
+            skipped = case.find('skipped')
+            reason = (skipped.get('message', '') if skipped is not None else '').split('\n')[-1]
+            print('ran.py: %s: %s skipped %s.%s: %s' % (preset, test, case.get('classname'), case.get('name'), reason))
+            if not skips_allowed:
+                faults.append('%s: %s.%s of %s skipped, where nothing may' % (preset, case.get('classname'),
+                                                                               case.get('name'), test))
+        else:
             faults.append('%s: %s.%s of %s was %s' % (preset, case.get('classname'), case.get('name'), test,
                                                       case.get('result')))
     return faults
@@ -103,7 +113,8 @@ def main(names):
         for test in listing:
             report = report_name(test)
             if report is not None and test['name'] in cases:
-                faults += report_faults(preset, test['name'], report, completed_files)
+                faults += report_faults(preset, test['name'], report, completed_files,
+                                        presets[preset].skips_allowed)
         passed |= {name for name, status in cases.items() if status == 'run'}
     # The files are checked in a run of every preset, however the presets were named.
     if set(run) >= {name for lane in everything for name in lane}:

@@ -1,7 +1,10 @@
 #!/bin/bash
 # Creates the project's Wine prefix (PELORIN_WINEARCH: win32 or win64) once;
 # safe to call from parallel tests. Another prefix of the architecture
-# (PELORIN_WINEPREFIX) is made from its first one rather than by wineboot.
+# (PELORIN_WINEPREFIX) is made from its first one rather than by wineboot;
+# with PELORIN_AS_USERS set, it is made like a Chinese user's Windows: no drive
+# Z: (no Linux path reaches a program), and TEMP under a user folder whose name
+# holds a blank and a Chinese character.
 set -euo pipefail
 here=$(dirname "$0")
 # shellcheck source=wine-env.sh
@@ -23,7 +26,7 @@ rm -rf "$WINEPREFIX"
 
 if [ "$WINEPREFIX" != "$pelorin_first_prefix" ]; then
     first=$pelorin_first_prefix
-    env -u PELORIN_WINEPREFIX "$0"
+    env -u PELORIN_WINEPREFIX -u PELORIN_AS_USERS "$0"
     # A copy that shares the first's files where Wine never writes them: its
     # programs and libraries, the bulk, which it writes only when it updates a
     # prefix for a new version of itself, and then both are made anew (the
@@ -36,6 +39,15 @@ if [ "$WINEPREFIX" != "$pelorin_first_prefix" ]; then
     rm -rf "$WINEPREFIX/drive_c/users"
     cp -a "$first/drive_c/users" "$WINEPREFIX/drive_c/users"
     (cd "$first/drive_c" && find . -name '*.ini' -type f -exec cp -a --remove-destination {} "$WINEPREFIX/drive_c/{}" \;)
+    if [ -n "${PELORIN_AS_USERS:-}" ]; then
+        rm "$WINEPREFIX/dosdevices/z:"
+        user='Wang Fang 王'
+        mkdir -p "$WINEPREFIX/drive_c/users/$user/AppData/Local/Temp"
+        for name in TEMP TMP; do
+            "$PELORIN_WINE" reg add 'HKCU\Environment' /v "$name" /d "C:\\users\\$user\\AppData\\Local\\Temp" /f >/dev/null
+        done
+        wineserver -w
+    fi
     echo "$wine_version" >"$WINEPREFIX/.pelorin-ready"
     exit 0
 fi

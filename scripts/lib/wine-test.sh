@@ -10,22 +10,66 @@
 # with status 0, as if it had passed. So the program is handed a mark to print
 # as its last line once its run is whole (tests/test_main.cpp), and one that
 # ends without it fails here, naming the case it was in.
+#
+# With PELORIN_AS_USERS set, the program runs as on a Chinese user's Windows,
+# in the prefix wine-prefix.sh makes like one: the build's programs are copied
+# to a folder of its own on C: (Pelorin.exe beside tests\), and the program runs
+# there with Wine's own variables only, none of the test command's. Its
+# GoogleTest report, which it writes on C: only once its run is whole, is then
+# the proof in place of the mark, and is copied to where GTEST_OUTPUT names.
 set -uo pipefail
+here=$(dirname "$0")
+test_program=$1
 output=$(mktemp "${TMPDIR:-/tmp}/pelorin-test-output.XXXXXX")
-trap 'rm -f "$output"' EXIT
-PELORIN_COMPLETION_MARK="=== this program's run is whole: pid $$, $(date +%s%N)"
-export PELORIN_COMPLETION_MARK
-"$(dirname "$0")/wine-run.sh" "$@" >"$output" 2>&1 &
+cleanup=("$output")
+trap 'rm -rf "${cleanup[@]}"' EXIT
+if [ -n "${PELORIN_AS_USERS:-}" ]; then
+    # shellcheck source=wine-env.sh
+    . "$here/wine-env.sh"
+    "$here/wine-prefix.sh" || exit 1
+    mkdir -p "$WINEPREFIX/drive_c/work"
+    copy=$(mktemp -d "$WINEPREFIX/drive_c/work/run-XXXXXX")
+    cleanup+=("$copy")
+    build=$(dirname "$(dirname "$1")")
+    mkdir "$copy/tests"
+    cp "$build/Pelorin.exe" "$copy/"
+    cp "$build"/tests/*.exe "$copy/tests/"
+    folder="C:\\work\\${copy##*/}"
+    report="$copy/report.xml"
+    program="$folder\\tests\\$(basename "$1")"
+    shift
+    wine_variables=(HOME PATH USER DISPLAY XAUTHORITY WINEARCH WINEPREFIX WINELOADER WINEDEBUG WINEDLLOVERRIDES LANG LC_ALL)
+    variables=()
+    for name in "${wine_variables[@]}"; do
+        if [ -n "${!name+set}" ]; then variables+=("$name=${!name}"); fi
+    done
+    env -i "${variables[@]}" "$PELORIN_WINE" "$program" "$@" "--gtest_output=xml:$folder\\report.xml" \
+        >"$output" 2>&1 &
+else
+    PELORIN_COMPLETION_MARK="=== this program's run is whole: pid $$, $(date +%s%N)"
+    export PELORIN_COMPLETION_MARK
+    "$here/wine-run.sh" "$@" >"$output" 2>&1 &
+fi
 program=$!
 trap 'kill "$program" 2>/dev/null' TERM INT
 # tail ends once the program has, with all it wrote.
 tail -s 0.1 -n +1 -f --pid="$program" "$output"
 wait "$program"
 status=$?
+whole=no
+if [ -n "${PELORIN_AS_USERS:-}" ]; then
+    destination=${GTEST_OUTPUT#xml:}
+    if [ -f "$report" ] && { [ -z "${GTEST_OUTPUT:-}" ] ||
+        { mkdir -p "$(dirname "$destination")" && cp "$report" "$destination"; }; }; then
+        whole=yes
+    fi
 # A Windows program's lines end in CR LF.
-if ! tr -d '\r' <"$output" | grep -qxF -- "$PELORIN_COMPLETION_MARK"; then
+elif tr -d '\r' <"$output" | grep -qxF -- "$PELORIN_COMPLETION_MARK"; then
+    whole=yes
+fi
+if [ "$whole" = no ]; then
     case=$(grep -a '^\[ RUN      \]' "$output" | tail -n 1)
-    echo "wine-test.sh: $1 ended (status $status) before its run was whole, in ${case:-no case}" >&2
+    echo "wine-test.sh: $test_program ended (status $status) before its run was whole, in ${case:-no case}" >&2
     [ "$status" -ne 0 ] || status=1
 fi
 exit "$status"

@@ -86,7 +86,7 @@ TEST(FileDigest, NamesThatCannotBeOpenedAreInvalid)
 TEST(FileDigest, DevicesAndPipesAreInvalid)
 {
 #if defined(_WIN32)
-    const char* const names[] = {"NUL", "CON", "COM1", "Z:\\dev\\zero", "Z:\\dev\\urandom"};
+    const char* const names[] = {"NUL", "CON", "COM1"};
     for (const char* name : names)
         EXPECT_EQ(DigestText(name), kInvalidName) << name;
     // A pipe with a server behind it opens at once, and would then wait for data.
@@ -106,6 +106,14 @@ TEST(FileDigest, DevicesAndPipesAreInvalid)
 }
 
 #if defined(_WIN32)
+// Linux's devices, as Wine shows them: files that never end.
+TEST(FileDigest, LinuxDevicesAreInvalid)
+{
+    SKIP_WITHOUT_LINUX_FILES();
+    for (const char* name : {"Z:\\dev\\zero", "Z:\\dev\\urandom"})
+        EXPECT_EQ(DigestText(name), kInvalidName) << name;
+}
+
 // Another process holds the file open and shares it with nobody.
 TEST(FileDigest, FileOpenWithoutSharingIsInvalid)
 {
@@ -150,10 +158,17 @@ TEST(FileDigest, FileWithoutReadPermissionIsInvalid)
 
 TEST(FileDigest, ReadErrorShowsFailureNotAPartialDigest)
 {
+    SKIP_WITHOUT_LINUX_FILES();
     EXPECT_EQ(DigestText(kFailingFile), kReadFailed);
+    FileDigest result;
+    std::memset(&result, 0xA5, sizeof result);
+    ComputeFileDigest(kFailingFile, &result);
+    EXPECT_EQ(result.outcome, kDigestReadFailed);
+    EXPECT_EQ(test_support::HexText(result.digest, 16), std::string(32, '0'));
 }
 
-// The outcome is a value: the digest only when computed, zero otherwise.
+// The outcome is a value: the digest only when computed, zero otherwise (a
+// read failure's: ReadErrorShowsFailureNotAPartialDigest).
 TEST(FileDigest, OutcomeAndDigestAsValues)
 {
     ScratchFolder folder("outcomes");
@@ -168,7 +183,6 @@ TEST(FileDigest, OutcomeAndDigestAsValues)
         {"", kDigestInvalidName, none},
         {folder.Folder(), kDigestInvalidName, none},
         {folder.Path("missing"), kDigestInvalidName, none},
-        {kFailingFile, kDigestReadFailed, none},
     };
     for (const auto& c : cases) {
         FileDigest result;
@@ -185,6 +199,7 @@ TEST(FileDigest, OutcomeAndDigestAsValues)
 // does not change while they are read, so they are digested.
 TEST(FileDigest, FileReportingSizeZeroWithBytes)
 {
+    SKIP_WITHOUT_LINUX_FILES();
 #if defined(_WIN32)
     const std::string name = "Z:\\proc\\version";
 #else

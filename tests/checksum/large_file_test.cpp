@@ -14,7 +14,7 @@ TEST(SlowLargeFile, DigestOfAFileOver4GiB)
 {
     test_support::ScratchFolder folder("large");
     const std::string name = folder.Path("sparse.bin");
-    test_support::WriteFileOver4GiB(name);
+    test_support::WriteFileOver4GiB(folder.Under("sparse.bin"));
 
     char result[kDigestTextSize];
     ComputeFileDigestText(name.c_str(), result);

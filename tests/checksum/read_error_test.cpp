@@ -22,6 +22,7 @@ using test_support::DigestText;
 
 TEST(ReadError, InTheMiddleOfAFileShowsFailureNotAPartialDigest)
 {
+    SKIP_WITHOUT_LINUX_FILES();
     ASSERT_NE(test_support::FlakyFolder(), "") << "the test preset sets PELORIN_FLAKY_FS";
     const std::string name = test_support::FlakyFolder() + "flaky.bin";
 
@@ -56,6 +57,7 @@ std::vector<std::uint8_t> FirstContent()
 // read then is no state the file ever had, so no digest is shown.
 TEST(FileChangedWhileRead, CutGrownOrRewrittenShowsFailure)
 {
+    SKIP_WITHOUT_LINUX_FILES();
     ASSERT_NE(test_support::FlakyFolder(), "") << "the test preset sets PELORIN_FLAKY_FS";
     const std::string tag = std::to_string(std::random_device()());
     const int size = static_cast<int>(FirstContent().size());
@@ -72,6 +74,7 @@ TEST(FileChangedWhileRead, CutGrownOrRewrittenShowsFailure)
 
 TEST(FileChangedWhileRead, FileThatStaysTheSameGivesItsDigest)
 {
+    SKIP_WITHOUT_LINUX_FILES();
     ASSERT_NE(test_support::FlakyFolder(), "") << "the test preset sets PELORIN_FLAKY_FS";
     // The file would change only at an offset well past its end.
     const std::vector<std::uint8_t> first = FirstContent();

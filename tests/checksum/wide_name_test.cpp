@@ -1,6 +1,6 @@
 // Names handed over in UTF-16, as the window reads them: each opens the file
 // it names, character for character, never one whose name is a look-alike in
-// code page 936.
+// the ANSI code page.
 #if defined(_WIN32)
 #include "checksum/checksum.h"
 #include "test_support.h"
@@ -20,12 +20,7 @@ namespace {
 
 class WideNames : public ::testing::Test {
 protected:
-    WideNames() : folder_("wide")
-    {
-        wchar_t wide[MAX_PATH] = {};
-        MultiByteToWideChar(CP_ACP, 0, folder_.Folder().c_str(), -1, wide, MAX_PATH);
-        stem_ = std::wstring(wide) + L"\\";
-    }
+    WideNames() : folder_("wide"), stem_(folder_.WideFolder() + L"\\") {}
     // The file's full name; \\?\ lets the test make names too long for Pelorin.
     std::wstring File(const std::wstring& name, const std::string& content) const
     {
@@ -44,7 +39,10 @@ protected:
 
 TEST_F(WideNames, EachNameOpensItsOwnFile)
 {
-    for (const auto& pair : test_support::kLookAlikes) {
+    const std::vector<test_support::LookAlike> lookAlikes = test_support::LookAlikes();
+    if (lookAlikes.empty())
+        GTEST_SKIP() << "the ANSI code page, " << GetACP() << ", holds every character: no name has a look-alike";
+    for (const auto& pair : lookAlikes) {
         const std::wstring named = pair.name;
         const std::string content = "named " + std::to_string(named[named.size() - 5]);
         const std::wstring name = File(named, content);
@@ -56,15 +54,15 @@ TEST_F(WideNames, EachNameOpensItsOwnFile)
 
 // Bytes that a text-mode read would change, CR LF and the end-of-file mark,
 // on either road a name takes.
-TEST_F(WideNames, NamesOutsideCodePage936AndInsideIt)
+TEST_F(WideNames, NamesOutsideTheCodePageAndInsideIt)
 {
     const std::string content = "line\r\nnext\x1a"
                                 "after the mark";
     const wchar_t* const names[] = {
         L"\U0001F3B5.txt",   // an emoji: a surrogate pair
         L"\uD55C\uAD6D.txt", // Hangul
-        L"\u00E4.txt",
-        L"\u4E2D\u6587.txt", // Chinese that code page 936 holds
+        L"\u00E4.txt",       // in code page 1252
+        L"\u4E2D\u6587.txt", // Chinese, in code page 936
         L"plain.txt",
     };
     for (const wchar_t* name : names) {
@@ -84,16 +82,48 @@ TEST_F(WideNames, MissingNameIsInvalidEvenWhenItsLookAlikeExists)
 
 TEST_F(WideNames, LongNamesAreRefusedWhole)
 {
-    // 259 units is the longest name; with a character code page 936 lacks.
-    const std::wstring longest = File(L"\u00E4" + std::wstring(259 - stem_.size() - 1, L'l'), "longest");
+    // 259 units is the longest name of the UTF-16 road, which a character no code page holds takes.
+    const std::wstring outside = test_support::kOutsideEveryCodePage;
+    const std::wstring longest = File(outside + std::wstring(259 - stem_.size() - 1, L'l'), "longest");
     ASSERT_EQ(longest.size(), 259u);
     EXPECT_EQ(DigestText(longest), EngineDigest(Bytes("longest")));
-    const std::wstring tooLong = File(L"\u00E4" + std::wstring(260 - stem_.size() - 1, L'l'), "too long");
+    const std::wstring tooLong = File(outside + std::wstring(260 - stem_.size() - 1, L'l'), "too long");
     EXPECT_EQ(DigestText(tooLong), PELORIN_TEXT_INVALID_FILE_NAME);
-    // A name code page 936 holds keeps its limit of 259 bytes.
-    const std::wstring chinese = File(std::wstring((260 - stem_.size()) / 2 + 1, L'\u4E2D'), "chinese");
-    ASSERT_LT(chinese.size(), 260u);
-    EXPECT_EQ(DigestText(chinese), PELORIN_TEXT_INVALID_FILE_NAME);
+}
+
+// A name the ANSI code page holds keeps its limit of 259 bytes, where a
+// character may take two: Chinese in code page 936, ä in 1252. Its folder is
+// named as the ANSI interface names it (its short name where it must), so
+// that the whole name takes the code page's road.
+TEST_F(WideNames, CodePageNamesAreMeasuredInBytes)
+{
+    std::wstring held;
+    for (const wchar_t* character : {L"\u4E2D", L"\u00E4"}) {
+        if (held.empty() && !test_support::AnsiBytes(character).empty())
+            held = character;
+    }
+    if (held.empty())
+        GTEST_SKIP() << "the ANSI code page, " << GetACP() << ", holds neither \u4E2D nor \u00E4";
+    wchar_t folder[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, folder_.Folder().c_str(), -1, folder, MAX_PATH);
+    const std::wstring stem = std::wstring(folder) + L"\\";
+    // That character, as many as the limit lets in, in folders of 50 at most:
+    // Linux's file systems, under Wine, hold no name of over 255 UTF-8 bytes.
+    std::wstring run;
+    for (int count = 1; test_support::NameLength(stem + run + held) <= 259; ++count) {
+        run += held;
+        if (count % 50 == 0 && test_support::NameLength(stem + run + L"\\" + held) <= 259) {
+            run += L"\\";
+            ASSERT_TRUE(CreateDirectoryW((stem_ + run).c_str(), nullptr));
+        }
+    }
+    const std::wstring longest = stem + run + std::wstring(259 - test_support::NameLength(stem + run), L'l');
+    const std::wstring tooLong = stem + run + held;
+    ASSERT_FALSE(test_support::AnsiBytes(tooLong).empty());
+    File(longest.substr(stem.size()), "longest");
+    File(tooLong.substr(stem.size()), "too long");
+    EXPECT_EQ(DigestText(longest), EngineDigest(Bytes("longest")));
+    EXPECT_EQ(DigestText(tooLong), PELORIN_TEXT_INVALID_FILE_NAME) << tooLong.size() << " characters";
 }
 
 } // namespace

@@ -51,9 +51,8 @@ TEST_F(Drop, TheFirstFileDroppedIsDigested)
 // Its first 259 characters name another file, which exists.
 TEST_F(Drop, ANameTooLongToHoldIsShownWholeAndNeverDigested)
 {
-    const std::wstring stem = folder_.Path(L"");
-    const std::wstring cut = File(std::wstring(259 - stem.size(), L'b'), "the file of the cut name");
-    const std::wstring dropped = stem + std::wstring(300 - stem.size(), L'b');
+    const std::wstring cut = folder_.FileOfNameLength(259, L'b', test_support::Bytes("the file of the cut name"));
+    const std::wstring dropped = cut + std::wstring(41, L'b');
     Dialog dialog;
     ASSERT_TRUE(dialog.Made());
     EXPECT_TRUE(dialog.Drop({dropped}));

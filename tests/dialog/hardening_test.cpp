@@ -49,9 +49,8 @@ protected:
 TEST_F(Hardening, TypedNames)
 {
     const std::wstring chinese = File(L"\u4E2D\u6587 \u6587\u4EF6.txt", "chinese"); // 中文 文件.txt
-    const std::wstring stem = folder_.Path(L"");
-    const std::wstring name259 = File(std::wstring(259 - stem.size(), L'N'), "259");
-    const std::wstring name258 = File(std::wstring(258 - stem.size(), L'D'), "258");
+    const std::wstring name259 = folder_.FileOfNameLength(259, L'N', Bytes("259"));
+    const std::wstring name258 = folder_.FileOfNameLength(258, L'D', Bytes("258"));
     const std::vector<Case> cases = {
         {L"", kInvalidName},
         {L"   ", kInvalidName},
@@ -87,9 +86,6 @@ TEST_F(Hardening, FilesOfAwkwardSizesAndKinds)
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     HANDLE reader = CreateFileW(reading.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    // A file whose reads fail part-way.
-    ASSERT_NE(test_support::FlakyFolder(), "") << "the test preset sets PELORIN_FLAKY_FS";
-    const std::wstring flaky = std::filesystem::path(test_support::FlakyFolder() + "flaky.bin").wstring();
     const std::vector<Case> cases = {
         {File(L"empty", ""), L"d41d8cd98f00b204e9800998ecf8427e"},
         {File(L"512x3", std::string(1536, 'q')), kDigestOfName},
@@ -102,16 +98,26 @@ TEST_F(Hardening, FilesOfAwkwardSizesAndKinds)
         {folder_.WideFolder(), kInvalidName},
         {L"NUL", kInvalidName},
         {L"CON", kInvalidName},
-        {L"Z:\\dev\\zero", kInvalidName},
         {pipeName, kInvalidName},
-        {L"Z:\\proc\\self\\mem", kReadFailed},
-        {flaky, kReadFailed},
     };
     CheckTyped(cases);
     CloseHandle(reader);
     CloseHandle(writer);
     CloseHandle(unshared);
     CloseHandle(pipe);
+}
+
+// Linux's files, as Wine shows them: one that never ends, and reads that fail.
+TEST_F(Hardening, LinuxFilesThatNeverEndOrFail)
+{
+    SKIP_WITHOUT_LINUX_FILES();
+    ASSERT_NE(test_support::FlakyFolder(), "") << "the test preset sets PELORIN_FLAKY_FS";
+    const std::wstring flaky = std::filesystem::path(test_support::FlakyFolder() + "flaky.bin").wstring();
+    CheckTyped({
+        {L"Z:\\dev\\zero", kInvalidName},
+        {L"Z:\\proc\\self\\mem", kReadFailed},
+        {flaky, kReadFailed}, // its reads fail part-way
+    });
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,9 +26,9 @@ protected:
     void SetUp() override
     {
         std::vector<std::wstring> names;
-        for (const auto& pair : test_support::kLookAlikes)
+        for (const auto& pair : test_support::LookAlikes())
             names.insert(names.end(), {pair.name, pair.bestFit});
-        // None that code page 936 can write, and one it writes exactly.
+        // Names that code page 936 or 1252 cannot write, or writes exactly.
         names.insert(names.end(),
                      {L"\U0001F3B5.txt", L"\uD55C\uAD6D.txt", L"\u00E4.txt", L"\u4E2D\u6587 \u6587\u4EF6.txt"});
         for (const std::wstring& name : names) {
@@ -91,16 +92,30 @@ TEST_F(Names, Dropped)
         "dropped", [](const Dialog& dialog, const std::wstring& name) { EXPECT_TRUE(dialog.Drop({name})); }, false);
 }
 
-// Typed through the ANSI interface, the code page 936 bytes of a name are that name.
+// Typed through the ANSI interface, the code page's bytes of a name are that
+// name: 中文 文件.txt's in code page 936, ä.txt's in 1252, the last of the
+// names that the system's code page writes exactly and ASCII does not.
 TEST_F(Names, CodePageBytesOfAName)
 {
+    std::size_t last = names_.size();
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        const std::wstring leaf = names_[i].substr(folder_.WideFolder().size() + 1);
+        const std::string bytes = test_support::AnsiBytes(leaf);
+        if (std::any_of(bytes.begin(), bytes.end(), [](char byte) { return (byte & 0x80) != 0; }))
+            last = i;
+    }
+    if (last == names_.size())
+        GTEST_SKIP() << "the ANSI code page, " << GetACP() << ", writes none of the names that ASCII does not";
+    const std::wstring leaf = names_[last].substr(folder_.WideFolder().size() + 1);
+    const std::string typed = folder_.Folder() + "\\" + test_support::AnsiBytes(leaf);
     Dialog dialog;
     ASSERT_TRUE(dialog.Made());
-    const std::string chinese = folder_.Folder() + "\\\xD6\xD0\xCE\xC4 \xCE\xC4\xBC\xFE.txt"; // 中文 文件.txt
-    SetDlgItemTextA(dialog.Window(), IDC_FILE_NAME, chinese.c_str());
-    ASSERT_EQ(dialog.Text(IDC_FILE_NAME), names_.back());
+    SetDlgItemTextA(dialog.Window(), IDC_FILE_NAME, typed.c_str());
+    wchar_t shown[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, typed.c_str(), -1, shown, MAX_PATH);
+    ASSERT_EQ(dialog.Text(IDC_FILE_NAME), shown);
     dialog.Press(IDC_CALCULATE);
-    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), values_.back());
+    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), values_[last]);
 }
 
 } // namespace

@@ -20,11 +20,11 @@ constexpr char kWindowFolder[] = "dialog-window";
 
 class Window : public test_support::ScratchSuite<kWindowFolder> {
 protected:
-    // A file whose full name is exactly `length` characters.
+    // A file whose full name is exactly `length` long, as the program measures names.
     static std::wstring FileOfNameLength(std::size_t length, wchar_t fill)
     {
-        const std::wstring stem = folder_->Path(L"");
-        return File(std::wstring(length - stem.size(), fill), "named at length " + std::to_string(length));
+        return folder_->FileOfNameLength(length, fill,
+                                         test_support::Bytes("named at length " + std::to_string(length)));
     }
 };
 
@@ -140,8 +140,8 @@ TEST_F(Window, TypedNameThenCalculate)
 // The file-open dialog lists every file of its folder, whatever its name: its
 // one filter, shown as "*.*", has no pattern to leave any out. Wine's dialog,
 // like Windows XP's, lists the files in a list view inside its shell view;
-// that of Windows Vista and later draws them in an item view of its own, where
-// this look would find no list view at all and fail.
+// that of Windows Vista and later draws them in an item view of its own, with
+// no list view to read: there the case skips, as Wine's own tests do.
 TEST_F(Window, OpenDialogListsEveryFile)
 {
     const std::wstring listed = folder_->Path(L"listed");
@@ -161,6 +161,8 @@ TEST_F(Window, OpenDialogListsEveryFile)
         filter = shown;
     };
     dialog.Browse(L"", listed);
+    if (count == -1 && !test_support::UnderWine())
+        GTEST_SKIP() << "this Windows's file-open dialog has no list view of its files to read";
     EXPECT_EQ(count, 3);
     EXPECT_EQ(filter, L"*.*");
 }
@@ -207,7 +209,8 @@ TEST_F(Window, FileChosenInTheOpenDialog)
     // buffer, which it refuses. (Wine's own dialog overruns a buffer of its
     // own on a name much longer than 260 characters: one more is the case.)
     dialog.Browse(L"");
-    dialog.Browse(name259 + L"X");
+    const std::wstring stem = folder_->Path(L"");
+    dialog.Browse(stem + std::wstring(260 - stem.size(), L'B')); // 260 characters: one more than its buffer holds
     EXPECT_EQ(dialog.Text(IDC_FILE_NAME), name259);
     EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), OracleFileDigest(name259));
     EXPECT_EQ(harness::g_boxes.size(), 5u);

@@ -6,7 +6,7 @@
 // file a name denotes for the system's own programs. The 64-bit Pelorin has
 // no redirector to turn off and no Sysnative alias: each name means its own
 // folder. The fixtures are written by their real names, beside the system's
-// files (an administrator's right on Windows; Wine's prefix is the user's).
+// files (test_support::MayWriteSystemFolders).
 #include "dialog_harness.h"
 #include "test_support.h"
 
@@ -41,6 +41,7 @@ class Wow64 : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SKIP_UNLESS_SYSTEM_FOLDERS_WRITABLE();
         // The native System32 by a name that this process sees it by; SysWOW64 on a 64-bit Windows.
         native_ = test_support::NativeSystem32();
         wchar_t wow[MAX_PATH] = {};
@@ -57,6 +58,7 @@ protected:
             Write(wow_ + kBestFit, "SysWOW64, crane");
             ASSERT_TRUE(CreateDirectoryW((wow_ + kWowFolder).c_str(), nullptr) ||
                         GetLastError() == ERROR_ALREADY_EXISTS);
+            made_folder_ = true;
             Write(wow_ + kWowFolder + L"\\in-folder.txt", "in SysWOW64's own folder");
         }
     }
@@ -64,20 +66,13 @@ protected:
     {
         for (const std::wstring& name : written_)
             DeleteFileW(name.c_str());
-        if (!wow_.empty())
+        if (made_folder_)
             RemoveDirectoryW((wow_ + kWowFolder).c_str());
     }
     void Write(const std::wstring& name, const std::string& content)
     {
-        HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD written = 0;
-        const bool done = file != INVALID_HANDLE_VALUE &&
-                          WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
-                          written == content.size();
-        if (file != INVALID_HANDLE_VALUE)
-            CloseHandle(file);
-        ASSERT_TRUE(done) << "could not write the fixture file";
-        written_.push_back(name);
+        written_.push_back(name); // removed even if written in part
+        test_support::WriteSystemFixture(name, content);
     }
     // What the value field shows for the file the name denotes: in System32
     // as this process sees it, in SysWOW64, or none.
@@ -114,6 +109,7 @@ protected:
 
     std::wstring native_;
     std::wstring wow_;
+    bool made_folder_ = false;
     std::vector<std::wstring> written_;
 };
 

@@ -19,6 +19,8 @@ sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
 import lanes  # noqa: E402
 
 PRESETS = lanes.load_presets()
+# Each stand-in ctest runs two tests, which pass unless a case says otherwise.
+PASSING = 2 * len(lanes.default_presets(PRESETS))
 # Tests per preset, as the stand-in ctest lists them (numbers of its own, not
 # the presets' real counts), and per build, which holds more than a preset
 # that filters it.
@@ -221,7 +223,7 @@ class TestCommand(unittest.TestCase):
     def test_every_preset_passing_passes_and_counts_each_test(self):
         status, output, ran = self.lanes()
         self.assertEqual(status, 0, output)
-        self.assertEqual(output.splitlines()[-1], 'tests: 12 passed, 0 failed, 0 skipped')
+        self.assertEqual(output.splitlines()[-1], 'tests: %d passed, 0 failed, 0 skipped' % PASSING)
         self.assertEqual(sorted(ran), sorted(lanes.default_presets(PRESETS)))
         # One test a core, but the fuzzers, all side by side as their preset says.
         self.assertEqual({preset: jobs for preset, (_, jobs) in ran.items()},
@@ -233,7 +235,7 @@ class TestCommand(unittest.TestCase):
     def test_a_test_ctest_skipped_counts_as_skipped(self):
         status, output, _ = self.lanes(results={'host': ['run', 'skip']})
         self.assertEqual(status, 0, output)
-        self.assertEqual(output.splitlines()[-1], 'tests: 11 passed, 0 failed, 1 skipped')
+        self.assertEqual(output.splitlines()[-1], 'tests: %d passed, 0 failed, 1 skipped' % (PASSING - 1))
 
     def test_each_failure_fails_the_command_and_says_what_happened(self):
         finding = '==12==ERROR: AddressSanitizer: heap-buffer-overflow\nmd5_fuzzer: FINDING (its input in ...)'
@@ -251,7 +253,7 @@ class TestCommand(unittest.TestCase):
               '=== host-sanitize: 0 passed, 0 failed']),
             ("a fuzzer's finding", dict(results={'fuzz': ['run', 'fail']}, outputs={'fuzz': finding}),
              ['=== fuzz: 1 passed, 1 failed', "=== the fuzz lane failed; its log", finding,
-              'tests: 11 passed, 1 failed, 0 skipped; the run FAILED']),
+              'tests: %d passed, 1 failed, 0 skipped; the run FAILED' % (PASSING - 1)]),
         ]
         for what, settings, said in cases:
             with self.subTest(what):
@@ -276,7 +278,7 @@ class TestCommand(unittest.TestCase):
         self.assertEqual(status, 0, output)
         self.assertIn("=== skipped: the 32-bit Pelorin.exe's 59 tests under Wine (presets windows and "
                       "windows-wow64): PELORIN_NO_32BIT=1 is set", output)
-        self.assertEqual(output.splitlines()[-1], 'tests: 10 passed, 0 failed, 59 skipped')
+        self.assertEqual(output.splitlines()[-1], 'tests: %d passed, 0 failed, 59 skipped' % (PASSING - 2))
 
     def test_without_32_bit_code_a_failed_build_of_the_skipped_presets_fails(self):
         status, output, ran = self.lanes('windows-wow64', host_runs_32_bit=False, failing_builds=['windows'])

@@ -32,7 +32,8 @@ const std::wstring kInvalid = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAM
 std::wstring Flaky(const std::wstring& name, const wchar_t* folder = L"")
 {
     std::string root = test_support::FlakyFolder();
-    root.pop_back(); // its last slash
+    if (!root.empty())
+        root.pop_back(); // its last slash
     std::wstring wide(root.begin(), root.end());
     std::replace(wide.begin(), wide.end(), L'/', L'\\');
     return wide + folder + L"\\" + name;
@@ -101,6 +102,8 @@ bool Exists(const std::wstring& name)
 // Cut or grown once the read is half-way: the read fails, and Pelorin let go of the file.
 TEST(ChangingFile, CutOrGrownWhileReadFails)
 {
+    SKIP_WITHOUT_LINUX_FILES();
+    ASSERT_NE(test_support::FlakyFolder(), "") << "the test preset sets PELORIN_FLAKY_FS";
     for (const wchar_t* change : {L"cut", L"grow"}) {
         const std::wstring name = Flaky(std::wstring(change) + L"-" + HalfWay() + L"-" + Tag(L"program") + L".bin");
         Pelorin pelorin;
@@ -115,7 +118,9 @@ TEST(ChangingFile, CutOrGrownWhileReadFails)
 // shows the digest once the read goes on.
 TEST(ChangingFile, NoWindowsProgramCanWriteItWhileItIsRead)
 {
-    for (const std::wstring& tag : {Tag(L"ascii"), Tag(L"cr\u00E2ne")}) {
+    SKIP_WITHOUT_LINUX_FILES();
+    ASSERT_NE(test_support::FlakyFolder(), "") << "the test preset sets PELORIN_FLAKY_FS";
+    for (const std::wstring& tag : {Tag(L"ascii"), Tag(test_support::kOutsideEveryCodePage)}) {
         const std::wstring name = Flaky(L"hold-" + HalfWay() + L"-" + tag + L".bin");
         ASSERT_EQ(TryWriting(name), static_cast<DWORD>(ERROR_SUCCESS)) << "the file system lets writers in";
         Pelorin pelorin;

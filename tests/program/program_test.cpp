@@ -42,8 +42,7 @@ TEST_F(Program, CommandLineTails)
     const std::wstring joined = File(L"ab.txt", "a and b");
     const std::wstring chinese = File(kChineseName, "chinese");
     const std::wstring large = LargeFile(folder_->Path(L"large.bin"));
-    const std::wstring stem = folder_->Path(L"");
-    const std::wstring name259 = File(std::wstring(259 - stem.size(), L'N'), "259");
+    const std::wstring name259 = folder_->FileOfNameLength(259, L'N', test_support::Bytes("259"));
     const struct {
         std::wstring tail;
         std::wstring shown;    // in the file-name field
@@ -75,8 +74,8 @@ TEST_F(Program, CommandLineTails)
 }
 
 // Each name as the system hands the command line over, in UTF-16, shows its
-// own file: a name beside the look-alike that code page 936's best fit makes
-// of it, names it has no form of, and a missing name beside its look-alike.
+// own file: a name beside the look-alike that the ANSI code page's best fit
+// makes of it, names it has no form of, and a missing name beside its look-alike.
 TEST_F(Program, CommandLineNamesCharacterForCharacter)
 {
     struct Case {
@@ -84,7 +83,7 @@ TEST_F(Program, CommandLineNamesCharacterForCharacter)
         std::wstring value;
     };
     std::vector<Case> cases;
-    for (const auto& pair : test_support::kLookAlikes) {
+    for (const auto& pair : test_support::LookAlikes()) {
         const std::string which = std::to_string(cases.size());
         const std::wstring name = File(pair.name, "the name " + which);
         File(pair.bestFit, "its look-alike " + which);

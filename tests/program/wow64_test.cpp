@@ -5,7 +5,7 @@
 // turn off and no Sysnative alias. The names typed and chosen are tested in the
 // dialog's own process (tests/dialog/wow64_test.cpp), a drop from outside in
 // wow64_test.py. The fixtures are written by their real names, beside the
-// system's files (an administrator's right on Windows; Wine's prefix is the user's).
+// system's files (test_support::MayWriteSystemFolders).
 #include "checksum/checksum.h"
 #include "pelorin_driver.h"
 #include "resources/resource.h"
@@ -32,6 +32,7 @@ class Wow64CommandLine : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SKIP_UNLESS_SYSTEM_FOLDERS_WRITABLE();
         wchar_t wow[MAX_PATH] = {};
         const bool os64 = GetSystemWow64DirectoryW(wow, MAX_PATH) != 0;
         for (const auto& [folder, which] :
@@ -50,12 +51,10 @@ protected:
     }
     void Write(const std::wstring& name, const std::string& content)
     {
-        const std::wstring made = folder_.File(L"content", test_support::Bytes(content));
-        ASSERT_TRUE(CopyFileW(made.c_str(), name.c_str(), FALSE)) << "could not write the fixture file";
-        written_.push_back(name);
+        written_.push_back(name); // removed even if written in part
+        test_support::WriteSystemFixture(name, content);
     }
     const std::wstring native_ = test_support::NativeSystem32();
-    test_support::ScratchFolder folder_{"wow64-command-line"};
     std::vector<std::wstring> written_;
 };
 

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Every test preset that runs this build under Wine runs each of the build's
-tests labelled "window" that is not slow: each preset is asked by its own
-name, as lanes.py runs it, and shown to be that preset by leaving out what
-its own filter leaves out.
+tests labelled "window" that is not slow, and one that runs them as on a
+user's Windows (PELORIN_AS_USERS) each run of a GoogleTest program (label
+gtest), the slow ones too: each preset is asked by its own name, as lanes.py
+runs it, and shown to be that preset by leaving out what its own filter leaves
+out.
 
 usage: preset_coverage_test.py BUILD-FOLDER
 """
@@ -34,8 +36,10 @@ class Presets(unittest.TestCase):
         build = os.path.basename(os.path.normpath(BUILD))
         everything = listed('--test-dir', BUILD)
         window = {name for name, labels in everything.items() if 'window' in labels and 'slow' not in labels}
+        programs = {name for name, labels in everything.items() if 'gtest' in labels}
         self.assertIn('dialog_tests', window)
         self.assertIn('program_tests', window)
+        self.assertIn('dialog_slow_tests', programs)
         wine = [preset for preset in lanes.load_presets().values() if preset.build == build and preset.wine]
         self.assertTrue(wine, 'no Wine preset runs the build %s' % build)
         with open(os.path.join(ROOT, 'CMakePresets.json')) as f:
@@ -44,6 +48,11 @@ class Presets(unittest.TestCase):
         for preset in wine:
             with self.subTest(preset.name):
                 runs = listed('--preset', preset.name)
+                if 'PELORIN_AS_USERS' in preset.environment:
+                    self.assertEqual(programs - set(runs), set())
+                    self.assertEqual({name for name, labels in runs.items() if 'gtest' not in labels}
+                                     - {'wine_server_start', 'wine_server_stop'}, set())
+                    continue
                 self.assertEqual(window - set(runs), set())
                 if excluded.get(preset.name):
                     left_out = re.compile(excluded[preset.name])
