@@ -112,6 +112,12 @@ class Executable(unittest.TestCase):
         # i386 and PE32, or AMD64 and PE32+
         self.assertEqual((self.pe.FILE_HEADER.Machine, header.Magic), (0x14C, 0x10B) if BITS == 32 else (0x8664, 0x20B))
         self.assertEqual(header.Subsystem, 2)
+        # Windows refuses to start a program whose headers ask for a later
+        # version than its own: the 32-bit Pelorin runs on Windows XP (5.1),
+        # the 64-bit one on XP's 64-bit edition (5.2), as the README promises.
+        oldest = (5, 1) if BITS == 32 else (5, 2)
+        self.assertLessEqual((header.MajorSubsystemVersion, header.MinorSubsystemVersion), oldest)
+        self.assertLessEqual((header.MajorOperatingSystemVersion, header.MinorOperatingSystemVersion), oldest)
         self.assertTrue(header.DllCharacteristics & 0x0100, 'NX_COMPAT')
         self.assertTrue(header.DllCharacteristics & 0x0040, 'DYNAMIC_BASE')
         if BITS == 64:

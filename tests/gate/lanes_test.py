@@ -90,7 +90,8 @@ if prefix in case['failing_prefixes']:
 class Plan(unittest.TestCase):
     def test_a_host_without_32_bit_code_skips_the_32_bit_runs_and_counts_them(self):
         planned, skipped = lanes.plan(PRESETS, lanes.default_presets(PRESETS), host_runs_32_bit=False)
-        self.assertEqual(planned, [['host', 'host-sanitize', 'windows-file-checks'], ['fuzz'], ['windows64']])
+        self.assertEqual(planned, [['host', 'host-sanitize', 'windows-file-checks'], ['fuzz'], ['windows64'],
+                                   ['windows64-as-users']])
         self.assertEqual(skipped, ['windows', 'windows-wow64'])
         count = lanes.skipped_tests(PRESETS, skipped, COUNTS.get)
         self.assertEqual(count, 35 - 3 + 27)  # the file checks of windows still run
@@ -102,7 +103,8 @@ class Plan(unittest.TestCase):
     def test_a_host_with_32_bit_code_runs_each_wine_preset_in_its_own_lane(self):
         planned, skipped = lanes.plan(PRESETS, lanes.default_presets(PRESETS), host_runs_32_bit=True)
         # The fuzzers, whose run takes a fixed time, from the start in a lane of their own.
-        self.assertEqual(planned, [NATIVE, ['fuzz'], ['windows'], ['windows-wow64'], ['windows64']])
+        self.assertEqual(planned, [NATIVE, ['fuzz'], ['windows'], ['windows-wow64'], ['windows64'],
+                                   ['windows64-as-users']])
         self.assertEqual(skipped, [])
         # Side by side, no two Wine lanes share a prefix.
         prefixes = [PRESETS[lane[0]].wine for lane in planned if PRESETS[lane[0]].wine]
@@ -126,11 +128,12 @@ class Plan(unittest.TestCase):
         wine = {name: preset.wine for name, preset in PRESETS.items() if preset.wine}
         self.assertEqual(wine, {'windows': ('win32', None),
                                 'windows-wow64': ('win64', os.path.join(ROOT, 'build', 'wineprefix64-wow64')),
-                                'windows64': ('win64', None)})
+                                'windows64': ('win64', None),
+                                'windows64-as-users': ('win64', os.path.join(ROOT, 'build', 'wineprefix64-as-users'))})
         self.assertEqual({name: preset.build for name, preset in PRESETS.items()},
                          {'host': 'host', 'host-sanitize': 'host-sanitize', 'windows': 'windows',
                           'windows-wow64': 'windows', 'windows-file-checks': 'windows', 'windows64': 'windows64',
-                          'fuzz': 'fuzz'})
+                          'windows64-as-users': 'windows64', 'fuzz': 'fuzz'})
 
 
 class Tally(unittest.TestCase):
