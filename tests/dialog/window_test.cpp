@@ -167,6 +167,30 @@ TEST_F(Window, OpenDialogListsEveryFile)
     EXPECT_EQ(filter, L"*.*");
 }
 
+// The file-open dialog as the program asks for it: with no places bar, as the
+// record's older size asks (Windows 2000's and XP's dialog, and Wine's, show
+// one for the newer size, and grow), and with its read-only box shown, as no
+// OFN_HIDEREADONLY asks. The dialog of Windows Vista and later has neither
+// control, and there the case skips.
+TEST_F(Window, OpenDialogOfTheOlderRecordWithItsReadOnlyBox)
+{
+    Dialog dialog;
+    ASSERT_TRUE(dialog.Made());
+    bool shellView = false;
+    bool placesBar = true;
+    bool readOnlyBox = false;
+    harness::g_answers.beforeChoosing = [&](HWND box) {
+        shellView = FindWindowExW(box, nullptr, L"SHELLDLL_DefView", nullptr) != nullptr;
+        placesBar = GetDlgItem(box, ctl1) != nullptr;
+        readOnlyBox = IsWindowVisible(GetDlgItem(box, chx1)) != FALSE;
+    };
+    dialog.Browse(L"");
+    if (!shellView && !test_support::UnderWine())
+        GTEST_SKIP() << "this Windows's file-open dialog has no places bar or read-only box of the older dialog";
+    EXPECT_FALSE(placesBar) << "a places bar: the dialog of the newer record's size";
+    EXPECT_TRUE(readOnlyBox) << "the read-only box is hidden";
+}
+
 // The name field takes a pasted name whole, however long: a name of more than
 // 259 characters is refused, never cut to the file its first 259 name.
 TEST_F(Window, LongPastedNameIsShownWholeAndRefused)
