@@ -10,7 +10,9 @@ clean-up among them) passed, failed and skipped. On a host that runs no 32-bit
 code (scripts/lib/host.sh) the presets that run the 32-bit program are skipped
 and counted so, and the checks of its file run in their place.
 
-Everything about the presets comes from CMakePresets.json: which there are,
+Everything about the presets comes from CMakePresets.json: which there are
+on this host (a preset whose condition, or its configure preset's, asks for
+another host system, as Windows's own presets do, is none of them),
 which build each runs, and, in its environment, the Wine prefix of a Wine
 preset (PELORIN_WINEARCH, and PELORIN_WINEPREFIX where it is not that
 architecture's default one). Its "vendor" entry "pelorin/lanes" says whether it
@@ -52,10 +54,28 @@ Preset = collections.namedtuple('Preset', 'name build environment wine jobs runs
 Tally = collections.namedtuple('Tally', 'passed failed skipped')
 
 
+def holds_here(condition):
+    """Whether a preset's condition holds on this host, a Linux one: only the
+    host system's name is asked."""
+    if condition is None:
+        return True
+    if condition.get('type') in ('equals', 'notEquals') and condition.get('lhs') == '${hostSystemName}':
+        return (condition['rhs'] == 'Linux') == (condition['type'] == 'equals')
+    raise ValueError('a preset condition lanes.py does not read: %r' % condition)
+
+
 def load_presets(path=os.path.join(ROOT, 'CMakePresets.json')):
-    """The test presets that are not hidden, in the file's order, by name."""
+    """The test presets that are not hidden and hold on this host, in the file's order, by name."""
     with open(path) as f:
         data = json.load(f)
+    configures = {preset['name']: preset for preset in data['configurePresets']}
+
+    def configure_holds(name):
+        preset = configures[name]
+        parents = preset.get('inherits', [])
+        return holds_here(preset.get('condition')) and \
+            all(configure_holds(parent) for parent in ([parents] if isinstance(parents, str) else parents))
+
     tests = {preset['name']: preset for preset in data['testPresets']}
     builds = {preset['configurePreset']: preset['name'] for preset in data['buildPresets']}
 
@@ -78,6 +98,8 @@ def load_presets(path=os.path.join(ROOT, 'CMakePresets.json')):
         if preset.get('hidden'):
             continue
         configure, environment, jobs = resolved(name)
+        if not holds_here(preset.get('condition')) or not configure_holds(configure):
+            continue
         environment = {key: value.replace('${sourceDir}', ROOT).replace('${presetName}', name)
                        for key, value in environment.items() if value is not None}
         wine = None

@@ -32,12 +32,14 @@ if [ "$WINEPREFIX" != "$pelorin_first_prefix" ]; then
     # prefix for a new version of itself, and then both are made anew (the
     # mark). Its own are what Wine writes: the registry (each hive saved to a
     # new file, renamed over the old), the marks and links beside it, the users'
-    # folders and the .ini files. Its own folder makes its own Wine server.
-    mkdir "$WINEPREFIX"
+    # folders and the .ini files. Its own folder makes its own Wine server. The
+    # users' folders are copied without what their Temp folders hold, which the
+    # tests of another lane write and remove meanwhile.
+    mkdir -p "$WINEPREFIX/drive_c"
     find "$first" -mindepth 1 -maxdepth 1 ! -name drive_c ! -name .pelorin-ready -exec cp -a {} "$WINEPREFIX/" \;
-    cp -al "$first/drive_c" "$WINEPREFIX/drive_c"
-    rm -rf "$WINEPREFIX/drive_c/users"
-    cp -a "$first/drive_c/users" "$WINEPREFIX/drive_c/users"
+    find "$first/drive_c" -mindepth 1 -maxdepth 1 ! -name users -exec cp -al {} "$WINEPREFIX/drive_c/" \;
+    tar -C "$first/drive_c" --exclude='users/*/Temp/*' --exclude='users/*/AppData/Local/Temp/*' -cf - users |
+        tar -C "$WINEPREFIX/drive_c" -xf -
     (cd "$first/drive_c" && find . -name '*.ini' -type f -exec cp -a --remove-destination {} "$WINEPREFIX/drive_c/{}" \;)
     if [ -n "${PELORIN_AS_USERS:-}" ]; then
         rm "$WINEPREFIX/dosdevices/z:"
