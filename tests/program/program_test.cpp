@@ -114,6 +114,17 @@ TEST_F(Program, WholeCommandLines)
     CreateDirectoryW(tools.c_str(), nullptr);
     const std::wstring copy = tools + L"\\Pelorin.exe";
     ASSERT_TRUE(CopyFileW(driver::PelorinPath().c_str(), copy.c_str(), FALSE));
+    // Unquoted, the program's name ends at its first blank, where Windows hands
+    // the line over as it was given: the copy by its short (8.3) name where its
+    // own holds a blank, as a user folder's may.
+    std::wstring unquoted = copy;
+    wchar_t shortName[MAX_PATH] = {};
+    const DWORD shortLength = GetShortPathNameW(copy.c_str(), shortName, MAX_PATH);
+    if (unquoted.find(L' ') != std::wstring::npos && shortLength > 0 && shortLength < MAX_PATH)
+        unquoted = shortName;
+    if (unquoted.find(L' ') != std::wstring::npos)
+        GTEST_SKIP() << "the scratch folder's name holds a blank and has no short name: no unquoted command line "
+                        "names the program";
     const std::wstring program = Quoted(driver::PelorinPath());
     const struct {
         std::wstring commandLine;
@@ -121,7 +132,7 @@ TEST_F(Program, WholeCommandLines)
         std::wstring shown;    // in the file-name field
         std::wstring digestOf; // the file whose digest the value field shows; empty: none
     } cases[] = {
-        {copy + L" " + plain, L"", plain, plain},
+        {unquoted + L" " + plain, L"", plain, plain},
         {Quoted(copy) + L" " + plain, L"", plain, plain},
         {program + L" " + kChineseName, folder_->WideFolder(), kChineseName, chinese},
         {program + L" plain.txt", folder_->WideFolder(), L"plain.txt", plain},
