@@ -4,7 +4,8 @@
 # (PELORIN_WINEPREFIX) is made from its first one rather than by wineboot;
 # with PELORIN_AS_USERS set, it is made like a Chinese user's Windows: no drive
 # Z: (no Linux path reaches a program), and TEMP under a user folder whose name
-# holds a blank and a Chinese character.
+# holds a blank and a Chinese character; TMP, which Windows asks first, names
+# the same folder by its short (8.3) name, as on some machines.
 set -euo pipefail
 here=$(dirname "$0")
 # shellcheck source=wine-env.sh
@@ -45,9 +46,10 @@ if [ "$WINEPREFIX" != "$pelorin_first_prefix" ]; then
         rm "$WINEPREFIX/dosdevices/z:"
         user='Wang Fang 王'
         mkdir -p "$WINEPREFIX/drive_c/users/$user/AppData/Local/Temp"
-        for name in TEMP TMP; do
-            "$PELORIN_WINE" reg add 'HKCU\Environment' /v "$name" /d "C:\\users\\$user\\AppData\\Local\\Temp" /f >/dev/null
-        done
+        temp="C:\\users\\$user\\AppData\\Local\\Temp"
+        short=$("$PELORIN_WINE" winepath -s "$temp")
+        "$PELORIN_WINE" reg add 'HKCU\Environment' /v TEMP /d "$temp" /f >/dev/null
+        "$PELORIN_WINE" reg add 'HKCU\Environment' /v TMP /d "$short" /f >/dev/null
         wineserver -w
     fi
     echo "$wine_version" >"$WINEPREFIX/.pelorin-ready"
