@@ -36,14 +36,14 @@ if [ -n "${PELORIN_AS_USERS:-}" ]; then
     cp "$build"/tests/*.exe "$copy/tests/"
     folder="C:\\work\\${copy##*/}"
     report="$copy/report.xml"
-    program="$folder\\tests\\$(basename "$1")"
+    copied_program="$folder\\tests\\$(basename "$1")"
     shift
     wine_variables=(HOME PATH USER DISPLAY XAUTHORITY WINEARCH WINEPREFIX WINELOADER WINEDEBUG WINEDLLOVERRIDES LANG LC_ALL)
     variables=()
     for name in "${wine_variables[@]}"; do
         if [ -n "${!name+set}" ]; then variables+=("$name=${!name}"); fi
     done
-    env -i "${variables[@]}" "$PELORIN_WINE" "$program" "$@" "--gtest_output=xml:$folder\\report.xml" \
+    env -i "${variables[@]}" "$PELORIN_WINE" "$copied_program" "$@" "--gtest_output=xml:$folder\\report.xml" \
         >"$output" 2>&1 &
 else
     PELORIN_COMPLETION_MARK="=== this program's run is whole: pid $$, $(date +%s%N)"
@@ -58,8 +58,9 @@ wait "$program"
 status=$?
 whole=no
 if [ -n "${PELORIN_AS_USERS:-}" ]; then
-    destination=${GTEST_OUTPUT#xml:}
-    if [ -f "$report" ] && { [ -z "${GTEST_OUTPUT:-}" ] ||
+    destination=${GTEST_OUTPUT:-}
+    destination=${destination#xml:}
+    if [ -f "$report" ] && { [ -z "$destination" ] ||
         { mkdir -p "$(dirname "$destination")" && cp "$report" "$destination"; }; }; then
         whole=yes
     fi
