@@ -14,7 +14,8 @@
 # With PELORIN_AS_USERS set, the program runs as on a Chinese user's Windows,
 # in the prefix wine-prefix.sh makes like one: the build's programs are copied
 # to a folder of its own on C: (Pelorin.exe beside tests\), and the program runs
-# there with Wine's own variables only, none of the test command's. Its
+# there with Wine's own variables only, none of the test command's (the order
+# GTEST_SHUFFLE asks for is handed over as GoogleTest's flag). Its
 # GoogleTest report, which it writes on C: only once its run is whole, is then
 # the proof in place of the mark, and is copied to where GTEST_OUTPUT names.
 set -uo pipefail
@@ -43,6 +44,7 @@ if [ -n "${PELORIN_AS_USERS:-}" ]; then
     for name in "${wine_variables[@]}"; do
         if [ -n "${!name+set}" ]; then variables+=("$name=${!name}"); fi
     done
+    if [ "${GTEST_SHUFFLE:-0}" = 1 ]; then set -- "$@" --gtest_shuffle; fi
     env -i "${variables[@]}" "$PELORIN_WINE" "$copied_program" "$@" "--gtest_output=xml:$folder\\report.xml" \
         >"$output" 2>&1 &
 else
