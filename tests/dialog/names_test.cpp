@@ -98,16 +98,17 @@ TEST_F(Names, Dropped)
 TEST_F(Names, CodePageBytesOfAName)
 {
     std::size_t last = names_.size();
+    std::string leafBytes;
     for (std::size_t i = 0; i < names_.size(); ++i) {
-        const std::wstring leaf = names_[i].substr(folder_.WideFolder().size() + 1);
-        const std::string bytes = test_support::AnsiBytes(leaf);
-        if (std::any_of(bytes.begin(), bytes.end(), [](char byte) { return (byte & 0x80) != 0; }))
+        const std::string bytes = test_support::AnsiBytes(names_[i].substr(folder_.WideFolder().size() + 1));
+        if (std::any_of(bytes.begin(), bytes.end(), [](char byte) { return (byte & 0x80) != 0; })) {
             last = i;
+            leafBytes = bytes;
+        }
     }
     if (last == names_.size())
         GTEST_SKIP() << "the ANSI code page, " << GetACP() << ", writes none of the names that ASCII does not";
-    const std::wstring leaf = names_[last].substr(folder_.WideFolder().size() + 1);
-    const std::string typed = folder_.Folder() + "\\" + test_support::AnsiBytes(leaf);
+    const std::string typed = folder_.Folder() + "\\" + leafBytes;
     Dialog dialog;
     ASSERT_TRUE(dialog.Made());
     SetDlgItemTextA(dialog.Window(), IDC_FILE_NAME, typed.c_str());

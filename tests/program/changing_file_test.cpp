@@ -32,8 +32,7 @@ const std::wstring kInvalid = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAM
 std::wstring Flaky(const std::wstring& name, const wchar_t* folder = L"")
 {
     std::string root = test_support::FlakyFolder();
-    if (!root.empty())
-        root.pop_back(); // its last slash
+    root.pop_back(); // its last slash
     std::wstring wide(root.begin(), root.end());
     std::replace(wide.begin(), wide.end(), L'/', L'\\');
     return wide + folder + L"\\" + name;
