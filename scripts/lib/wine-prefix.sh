@@ -14,7 +14,7 @@ here=$(dirname "$0")
 # Made already for this Wine (the mark, which holds Wine's version, comes
 # last): nothing to wait for. Every Wine program the tests start asks, so the
 # answer is quick.
-wine_version=$("$PELORIN_WINE" --version)
+wine_version=$("${pelorin_wine[@]}" --version)
 ready() {
     [ "$(cat "$WINEPREFIX/.pelorin-ready" 2>/dev/null)" = "$wine_version" ]
 }
@@ -47,9 +47,9 @@ if [ "$WINEPREFIX" != "$pelorin_first_prefix" ]; then
         user='Wang Fang 王'
         mkdir -p "$WINEPREFIX/drive_c/users/$user/AppData/Local/Temp"
         temp="C:\\users\\$user\\AppData\\Local\\Temp"
-        short=$("$PELORIN_WINE" winepath -s "$temp")
-        "$PELORIN_WINE" reg add 'HKCU\Environment' /v TEMP /d "$temp" /f >/dev/null
-        "$PELORIN_WINE" reg add 'HKCU\Environment' /v TMP /d "$short" /f >/dev/null
+        short=$("${pelorin_wine[@]}" winepath -s "$temp")
+        "${pelorin_wine[@]}" reg add 'HKCU\Environment' /v TEMP /d "$temp" /f >/dev/null
+        "${pelorin_wine[@]}" reg add 'HKCU\Environment' /v TMP /d "$short" /f >/dev/null
         wineserver -w
     fi
     echo "$wine_version" >"$WINEPREFIX/.pelorin-ready"
@@ -59,7 +59,7 @@ fi
 # Where no 32-bit code runs, the 64-bit prefix's 32-bit half (SysWOW64) fails
 # to set up, which no 64-bit program needs: what counts is the prefix's own.
 log=$WINEPREFIX.log
-"$PELORIN_WINE" wineboot.exe --init >"$log" 2>&1 || true
+"${pelorin_wine[@]}" wineboot.exe --init >"$log" 2>&1 || true
 wineserver -w
 if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
     cat "$log" >&2
@@ -69,10 +69,10 @@ fi
 
 # No window manager runs: unmanaged windows close at once. A crash fails the
 # test instead of waiting on a dialog. The dialog's font face maps to a CJK font.
-"$PELORIN_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
-"$PELORIN_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
+"${pelorin_wine[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+"${pelorin_wine[@]}" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
 for face in 宋体 SimSun 新宋体 NSimSun; do
-    "$PELORIN_WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'WenQuanYi Zen Hei' /f >/dev/null
+    "${pelorin_wine[@]}" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'WenQuanYi Zen Hei' /f >/dev/null
 done
 # Debian's Wine does not find its own fonts (Marlett draws the caption buttons).
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"

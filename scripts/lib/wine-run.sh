@@ -4,4 +4,4 @@ set -euo pipefail
 here=$(dirname "$0")
 . "$here/wine-env.sh"
 "$here/wine-prefix.sh"
-exec "$PELORIN_WINE" "$@"
+exec "${pelorin_wine[@]}" "$@"

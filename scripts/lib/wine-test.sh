@@ -45,7 +45,7 @@ if [ -n "${PELORIN_AS_USERS:-}" ]; then
         if [ -n "${!name+set}" ]; then variables+=("$name=${!name}"); fi
     done
     if [ "${GTEST_SHUFFLE:-0}" = 1 ]; then set -- "$@" --gtest_shuffle; fi
-    env -i "${variables[@]}" "$PELORIN_WINE" "$copied_program" "$@" "--gtest_output=xml:$folder\\report.xml" \
+    env -i "${variables[@]}" "${pelorin_wine[@]}" "$copied_program" "$@" "--gtest_output=xml:$folder\\report.xml" \
         >"$output" 2>&1 &
 else
     PELORIN_COMPLETION_MARK="=== this program's run is whole: pid $$, $(date +%s%N)"
