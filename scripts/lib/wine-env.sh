@@ -30,7 +30,7 @@ fi
 # fixed addresses a Windows process needs before Linux places anything there.
 # Linux puts a 64-bit program's heap anywhere in the gibibyte above the
 # program, and Wine's 64-bit loader sits at 0x7d000000: about one start in
-# 2,000, the heap already covers the page of the shared user data (0x7ffe0000),
+# 4,000, the heap already covers the page of the shared user data (0x7ffe0000),
 # and the new process ends with status 1 before it runs ("failed to map the
 # shared user data", unseen under WINEDEBUG=-all), as CreateProcess's
 # ERROR_INTERNAL_ERROR. Without address-space randomization the heap starts
@@ -42,7 +42,7 @@ if setarch "$(uname -m)" --addr-no-randomize true 2>/dev/null; then
 else
     pelorin_wine=("$PELORIN_WINE")
     echo "wine-env.sh: this host refuses a fixed address-space layout (setarch --addr-no-randomize):" \
-        "about one start in 2,000 of a 64-bit Windows program may fail" >&2
+        "about one start in 4,000 of a 64-bit Windows program may fail" >&2
 fi
 # The architecture's own prefix, which another of the same is made from (wine-prefix.sh).
 case "$WINEARCH" in

@@ -2,7 +2,7 @@
 """Wine's programs start with a fixed address-space layout
 (scripts/lib/wine-env.sh): a program the scripts start, and one that it starts
 in turn, as a test program starts Pelorin. With the layout left random, about
-one start in 2,000 of a 64-bit program fails before it runs.
+one start in 4,000 of a 64-bit program fails before it runs.
 """
 import os
 import subprocess
