@@ -29,6 +29,13 @@
 #include <string>
 #include <vector>
 
+// Skips the case, saying why, where what it needs is not there.
+#define SKIP_UNLESS(holds, why)    \
+    do {                           \
+        if (!(holds))              \
+            GTEST_SKIP() << (why); \
+    } while (false)
+
 namespace test_support {
 
 inline std::string HexText(const std::uint8_t* bytes, int count)
@@ -92,12 +99,9 @@ inline bool MayWriteSystemFolders()
     const char* asked = std::getenv("PELORIN_TEST_SYSTEM32");
     return UnderWine() || (asked != nullptr && std::strcmp(asked, "1") == 0);
 }
-#define SKIP_UNLESS_SYSTEM_FOLDERS_WRITABLE()                                                              \
-    do {                                                                                                   \
-        if (!test_support::MayWriteSystemFolders())                                                        \
-            GTEST_SKIP() << "writes its fixtures in System32, which on Windows itself it does only where " \
-                            "PELORIN_TEST_SYSTEM32=1 asks";                                                \
-    } while (false)
+#define SKIP_UNLESS_SYSTEM_FOLDERS_WRITABLE()                                                                      \
+    SKIP_UNLESS(test_support::MayWriteSystemFolders(), "writes its fixtures in System32, which on Windows itself " \
+                                                       "it does only where PELORIN_TEST_SYSTEM32=1 asks")
 // Writes a fixture file beside the system's files; where Windows denies the
 // right (no administrator), the case skips.
 inline void WriteSystemFixture(const std::wstring& name, const std::string& content)
@@ -230,12 +234,9 @@ inline bool LinuxFilesReachable()
     return true;
 #endif
 }
-#define SKIP_WITHOUT_LINUX_FILES()                                                                              \
-    do {                                                                                                        \
-        if (!test_support::LinuxFilesReachable())                                                               \
-            GTEST_SKIP() << "needs Linux's files (/proc, /dev, the flaky file system) as drive Z:, which only " \
-                            "Wine's prefixes give";                                                             \
-    } while (false)
+#define SKIP_WITHOUT_LINUX_FILES()                                                                       \
+    SKIP_UNLESS(test_support::LinuxFilesReachable(), "needs Linux's files (/proc, /dev, the flaky file " \
+                                                     "system) as drive Z:, which only Wine's prefixes give")
 
 // The folder the test preset mounts the flaky file system on (tests/flaky_fs.py,
 // PELORIN_FLAKY_FS), with a separator at its end, as this program names it:

@@ -51,6 +51,8 @@ protected:
         Write(native_ + kNativeOnly, "only native");
         Write(native_ + kOutsideCodePage, "System32, cr\xC3\xA2ne");
         Write(native_ + kBestFit, "System32, crane");
+        if (IsSkipped() || HasFatalFailure())
+            return; // no right to write there, or a fixture not written
         if (os64) {
             Write(wow_ + kDiffers, "SysWOW64, 32-bit");
             Write(wow_ + kWowOnly, "only 32-bit");
