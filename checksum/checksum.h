@@ -33,7 +33,7 @@ const int kLongestNameSize = 32768;
 
 // What a computation came to: the file's digest, or why there is none (the
 // name refused or opening nothing; a read failing or the file changing).
-enum DigestOutcome { kDigestComputed, kDigestInvalidName, kDigestReadFailed };
+enum DigestOutcome : std::uint8_t { kDigestComputed, kDigestInvalidName, kDigestReadFailed };
 struct FileDigest {
     DigestOutcome outcome;
     std::uint8_t digest[16]; // the file's digest when computed, zero otherwise
@@ -51,7 +51,7 @@ void ComputeFileDigest(const char* name, FileDigest* result);
 // code page holds exactly goes by its form in that code page, as a typed ANSI
 // name does, limits included; any other goes by its UTF-16 form, never by a
 // look-alike. Either form longer than 259 characters is refused.
-enum NameRoad { kNameTooLong, kNameByCodePage, kNameByUtf16 };
+enum NameRoad : std::uint8_t { kNameTooLong, kNameByCodePage, kNameByUtf16 };
 NameRoad ChooseNameRoad(int utf16Length, bool convertsExactly, int codePageLength);
 
 #if defined(_WIN32)
@@ -68,7 +68,7 @@ void FileDigestTextUtf16(const FileDigest& result, char16_t* text);
 // result: 33 bytes or more.
 void ComputeFileDigestText(const char* name, char* result);
 
-enum CompareOutcome { kCompareMatch, kCompareDiffer };
+enum CompareOutcome : std::uint8_t { kCompareMatch, kCompareDiffer };
 
 // Match only when the two texts are the same bytes, or the same UTF-16 units.
 CompareOutcome CompareWithReference(const char* value, const char* reference);

@@ -36,16 +36,18 @@ bool IsRegularFile(std::FILE* stream)
 #endif
 }
 
-// Opening a FIFO on Linux waits for a writer, so its type is looked at before
-// the open too (Windows opens pipes and devices at once).
-bool NamesSomethingElseThanAFile(const char* name)
+// Whether a name may be opened: not empty and, on Linux, where opening a FIFO
+// waits for a writer, of a file by its type before the open too (Windows opens
+// pipes and devices at once; the stream's type is checked after the open).
+bool MayOpen(const char* name)
 {
+    if (name[0] == '\0')
+        return false;
 #if defined(_WIN32)
-    (void)name;
-    return false;
+    return true;
 #else
     struct stat status;
-    return stat(name, &status) == 0 && !S_ISREG(status.st_mode);
+    return stat(name, &status) != 0 || S_ISREG(status.st_mode);
 #endif
 }
 
@@ -187,7 +189,7 @@ void RenderFileDigest(const FileDigest& result, const FailureTexts<Char>& failur
 
 void ComputeFileDigest(const char* name, FileDigest* result)
 {
-    if (name[0] == '\0' || NamesSomethingElseThanAFile(name)) {
+    if (!MayOpen(name)) {
         Fail(kDigestInvalidName, result);
         return;
     }

@@ -146,8 +146,12 @@ INT_PTR CALLBACK MainDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
         case IDC_COMPARE:
             OnCompare(hwnd);
             break;
+        default:
+            break;
         }
         break;
+    default:
+        return FALSE; // not processed here: the dialog manager's own handling
     }
     return FALSE;
 }

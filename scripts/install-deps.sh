@@ -1,11 +1,11 @@
 #!/bin/bash
-# Installs what the build, the tests and the program need on Debian 12 (as root or with sudo).
+# Installs what the build, the tests and the program need on Debian 12 or 13 (as root or with sudo), by package names both releases have.
 # Wine's 32-bit half, and with it Debian's i386 architecture, only where the host runs 32-bit code.
 set -euo pipefail
 . "$(dirname "$0")/lib/host.sh"
 
 packages=(
-    cmake ninja-build g++ git clang libclang-rt-14-dev valgrind strace
+    cmake ninja-build g++ git clang libclang-rt-dev valgrind strace
     googletest libgtest-dev libssl-dev libbenchmark-dev
     clang-tidy clang-format cppcheck shellcheck pyflakes3
     mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix

@@ -86,8 +86,8 @@ inline bool UnderWine()
 
 inline bool UnderWow64()
 {
-    BOOL wow64 = FALSE;
-    return sizeof(void*) == 4 && IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+    BOOL wow64 = FALSE; // a 64-bit process never runs under WoW64: the system says FALSE
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
 // Whether a test may write its fixtures beside the system's files, in System32
@@ -292,7 +292,9 @@ inline std::size_t NameLength(const std::wstring& name)
         WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr, 0, nullptr, &usedDefault);
     return bytes > 0 && !usedDefault ? static_cast<std::size_t>(bytes - 1) : name.size();
 }
+#endif
 
+#if defined(_WIN32)
 // The system's folder for temporary files by its long name: TEMP may give its
 // short (8.3) one, as on some Windows machines, where a dialog or a drop names
 // files by their long names.
@@ -303,7 +305,14 @@ inline std::filesystem::path TemporaryFolder()
     const DWORD length = GetLongPathNameW(temporary.c_str(), name, MAX_PATH);
     return length > 0 && length < MAX_PATH ? std::filesystem::path(name) : std::filesystem::path(temporary);
 }
+#else
+inline std::filesystem::path TemporaryFolder()
+{
+    return std::filesystem::temp_directory_path();
+}
+#endif
 
+#if defined(_WIN32)
 // A character that no ANSI code page holds but UTF-8 (65001), where every name
 // takes the UTF-16 road anyway: runic fehu. A name with it takes that road.
 const wchar_t kOutsideEveryCodePage[] = L"\u16A0";
@@ -346,13 +355,15 @@ inline std::vector<LookAlike> LookAlikes()
 // the code page lacks one of its characters, by its short (8.3) name.
 class ScratchFolder {
 public:
+    // A file of an ASCII name in it, for std::filesystem, which under Windows
+    // would read a name of bytes in UTF-8, not in the ANSI code page.
+    std::filesystem::path Under(const std::string& asciiName) const { return path_ / asciiName; }
+    // Names in UTF-16, for the tests that hand names over as the system keeps them.
+    std::wstring Path(const std::wstring& name) const { return (path_ / name).wstring(); }
+    std::wstring WideFolder() const { return path_.wstring(); }
+
     explicit ScratchFolder(const std::string& name)
-#if defined(_WIN32)
-        : path_(TemporaryFolder() /
-#else
-        : path_(std::filesystem::temp_directory_path() /
-#endif
-                ("pelorin-" + name + "-" + std::to_string(std::random_device()() % 1000000)))
+        : path_(TemporaryFolder() / ("pelorin-" + name + "-" + std::to_string(std::random_device()() % 1000000)))
     {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
@@ -387,12 +398,6 @@ public:
         return Folder() + "/" + name;
 #endif
     }
-    // A file of an ASCII name in it, for std::filesystem, which under Windows
-    // would read a name of bytes in UTF-8, not in the ANSI code page.
-    std::filesystem::path Under(const std::string& asciiName) const
-    {
-        return path_ / asciiName;
-    }
     std::string Folder() const
     {
 #if defined(_WIN32)
@@ -405,21 +410,13 @@ public:
 #endif
     }
 #if defined(_WIN32)
-    // The same in UTF-16, for the tests that hand names over as the system keeps them.
+    // The same in UTF-16.
     std::wstring File(const std::wstring& name, const std::vector<std::uint8_t>& bytes) const
     {
         std::wstring fullName = Path(name);
         if (!Write(_wfopen(fullName.c_str(), L"wb"), bytes))
             ADD_FAILURE() << "could not write the fixture file " << fullName;
         return fullName;
-    }
-    std::wstring Path(const std::wstring& name) const
-    {
-        return WideFolder() + L"\\" + name;
-    }
-    std::wstring WideFolder() const
-    {
-        return path_.wstring();
     }
     // A file whose full name is `length` long as the program measures names (NameLength).
     std::wstring FileOfNameLength(std::size_t length, wchar_t fill, const std::vector<std::uint8_t>& bytes) const

@@ -19,6 +19,7 @@ read is this run's: lanes.py makes their folder afresh.
 usage: ran.py [PRESET...]   (the presets lanes.py was given; every one when none)
 """
 import os
+import re
 import subprocess
 import sys
 import xml.etree.ElementTree
@@ -52,6 +53,17 @@ def report_name(test):
     return None
 
 
+# GoogleTest's own line in a skip's message: the case's file and line.
+SKIP_LOCATION = re.compile(r'^.*\.(?:cpp|h):\d+$')
+
+
+def skip_reason(skipped):
+    """The reason of a <skipped> element: its message's lines but GoogleTest's location
+    and blank ones, however its version orders or ends them."""
+    lines = [line.strip() for line in (skipped.get('message', '') if skipped is not None else '').splitlines()]
+    return ' '.join(line for line in lines if line and not SKIP_LOCATION.match(line))
+
+
 def report_faults(preset, test, name, completed_files, skips_allowed):
     """What is wrong with a test's GoogleTest report; the files of its completed cases go into completed_files."""
     path = os.path.join(lanes.LOGS, 'gtest', preset, name)
@@ -66,8 +78,7 @@ def report_faults(preset, test, name, completed_files, skips_allowed):
         if case.get('result') == 'completed':
             completed_files.add(os.path.relpath(case.get('file'), lanes.ROOT))
         elif case.get('result') == 'skipped':
-            skipped = case.find('skipped')
-            reason = (skipped.get('message', '') if skipped is not None else '').split('\n')[-1]
+            reason = skip_reason(case.find('skipped'))
             print('ran.py: %s: %s skipped %s.%s: %s' % (preset, test, case.get('classname'), case.get('name'), reason))
             if not skips_allowed:
                 faults.append('%s: %s.%s of %s skipped, where nothing may' % (preset, case.get('classname'),

@@ -31,8 +31,8 @@ NATIVE = ['host', 'host-sanitize']
 
 # Stands in for ctest: each preset's results as the case gives them in
 # STAND_IN_RESULTS ("run", "fail" and "skip" for a test each; "none" for a run that
-# leaves no results), its count of tests, and its niceness and tests run at
-# once, noted in STAND_IN_NOTES.
+# leaves no results), its count of tests, and the niceness it was started with
+# (the stand-in nice's) and tests run at once, noted in STAND_IN_NOTES.
 CTEST = r'''#!/usr/bin/python3
 import json, os, sys
 from xml.sax.saxutils import escape
@@ -44,7 +44,7 @@ if '--show-only=json-v1' in args:
     sys.exit(0)
 preset = args[args.index('--preset') + 1]
 with open(os.environ['STAND_IN_NOTES'], 'a') as notes:
-    notes.write('%s %d %s\n' % (preset, os.nice(0), args[args.index('--parallel') + 1]))
+    notes.write('%s %s %s\n' % (preset, os.environ.get('STAND_IN_NICENESS', '-1'), args[args.index('--parallel') + 1]))
 results = case['results'].get(preset, ['run', 'run'])
 if results == 'none':
     print('No tests were found!!!')
@@ -84,6 +84,17 @@ case = json.loads(os.environ['STAND_IN_CASE'])
 prefix = os.path.basename(os.environ.get('PELORIN_WINEPREFIX', 'default-' + os.environ['PELORIN_WINEARCH']))
 if prefix in case['failing_prefixes']:
     sys.exit('wineboot: a failure planted in %s' % prefix)
+'''
+
+
+# Stands in for nice: passes on the increment asked for, which a real nice caps
+# at 19 whatever the caller's own niceness, so that it shows at any niceness.
+NICE = '''#!/bin/sh
+[ "$1" = -n ] || exit 2
+STAND_IN_NICENESS=$2
+export STAND_IN_NICENESS
+shift 2
+exec "$@"
 '''
 
 
@@ -182,7 +193,7 @@ class TestCommand(unittest.TestCase):
         shutil.copy(os.path.join(ROOT, 'CMakePresets.json'), tree)
         for script in ('lanes.py', 'host.sh'):
             shutil.copy(os.path.join(ROOT, 'scripts', 'lib', script), os.path.join(tree, 'scripts', 'lib'))
-        for path, text in (('bin/ctest', CTEST), ('bin/cmake', CMAKE),
+        for path, text in (('bin/ctest', CTEST), ('bin/cmake', CMAKE), ('bin/nice', NICE),
                            ('scripts/lib/wine-prefix.sh', WINE_PREFIX),
                            ('scripts/virtual-display.sh', '#!/bin/sh\nexec "$@"\n')):
             with open(os.path.join(tree, path), 'w') as f:
@@ -195,7 +206,7 @@ class TestCommand(unittest.TestCase):
 
     def lanes(self, *names, host_runs_32_bit=True, results=None, outputs=None, statuses=None, failing_builds=(),
               failing_prefixes=()):
-        """Runs the lanes: its exit status, its output and each preset's (niceness, tests at once)."""
+        """Runs the lanes: its exit status, its output and each preset's (niceness asked, tests at once)."""
         tree = self.work.name
         notes = os.path.join(tree, 'notes')
         if os.path.exists(notes):
@@ -299,7 +310,8 @@ class TestCommand(unittest.TestCase):
         status, output, ran = self.lanes('host', 'windows')
         self.assertEqual(status, 0, output)
         self.assertIn('=== lanes side by side: host | windows', output)
-        self.assertGreater(ran['host'][0], ran['windows'][0])
+        self.assertGreater(ran['host'][0], 0)
+        self.assertEqual(ran['windows'][0], 0)
 
 
 # glibc's 32-bit loader, there once a host that runs 32-bit code has Wine's 32-bit half.

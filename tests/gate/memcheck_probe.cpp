@@ -4,7 +4,7 @@
 // NOLINTBEGIN(clang-analyzer-deadcode.DeadStores,clang-analyzer-unix.Malloc): the leak is the point.
 int main()
 {
-    void* volatile block = std::malloc(64);
+    const void* volatile block = std::malloc(64);
     block = nullptr; // cppcheck-suppress memleak
     return block == nullptr ? 0 : 1;
 }

@@ -38,10 +38,12 @@ HIVE_FILE = re.compile(r'^(system|user|userdef)\.reg$|^reg[0-9a-f]+\.tmp$')
 # and monitor Wine's display driver describes each time its desktop starts
 # (their classes, {4D36E968-…} and {4D36E96E-…}, and the monitor's device: on a
 # screen of another size than the last, the monitor's properties change).
+# A control set is saved by the name the Wine version writes it under: the link
+# CurrentControlSet (Wine 8) or the set it links to, ControlSet001 (Wine 10).
+CONTROL_SET = r'System\\\\(?:CurrentControlSet|ControlSet\d{3})\\\\'
 SYSTEM_RECORDS = re.compile(r'^\[(Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\(?:ComDlg32|Advanced)'
-                            r'|System\\\\CurrentControlSet\\\\Control\\\\Class\\\\'
-                            r'\{4D36E96[8E]-E325-11CE-BFC1-08002BE10318\}'
-                            r'|System\\\\CurrentControlSet\\\\Enum\\\\DISPLAY)(\\\\|\])')
+                            r'|' + CONTROL_SET + r'Control\\\\Class\\\\\{4D36E96[8E]-E325-11CE-BFC1-08002BE10318\}'
+                            r'|' + CONTROL_SET + r'Enum\\\\DISPLAY)(\\\\|\])')
 
 def registry(prefix):
     """Each key of the prefix's saved hives and its values, time stamps aside."""
