@@ -4,6 +4,9 @@
 
 #include "checksum/checksum.h"
 #include "digest/md5.h"
+#if defined(_WIN32)
+#include "checksum/windows_function.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -79,9 +82,27 @@ const std::wstring kSysWow64 = L"C:\\Windows\\SysWOW64\\";
 const std::wstring kSysnative = L"C:\\Windows\\Sysnative\\";
 
 // Wine, rather than Windows itself: its ntdll has a function of its own.
+WINDOWS_FUNCTION(const char*, wine_get_version, void);
 inline bool UnderWine()
 {
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return Findwine_get_version(GetModuleHandleW(L"ntdll.dll")) != nullptr;
+}
+
+// Why the system's file-open dialog goes down when OK is pressed on a typed
+// name longer than its buffer, where it is known to; empty elsewhere, where it
+// refuses the name (FNERR_BUFFERTOOSMALL) and the program goes on. Wine 10's
+// 32-bit comdlg32 reads through a bad pointer there (address 0x34 for 260
+// characters), in any program, whatever the size of the record it is given;
+// Wine 8's refuses the name, and so does its 64-bit one. As Wine's own tests
+// mark a known failure with todo_wine, the cases that meet it expect it there
+// and fail once a Wine of this mark no longer goes down.
+inline std::string OpenDialogGoesDownOnALongName()
+{
+    const wine_get_versionFunction wineVersion = Findwine_get_version(GetModuleHandleW(L"ntdll.dll"));
+    if (wineVersion == nullptr || sizeof(void*) != 4 || std::strtol(wineVersion(), nullptr, 10) < 10)
+        return "";
+    return std::string("the 32-bit file-open dialog of Wine ") + wineVersion() +
+           " reads through a bad pointer on a typed name longer than its buffer";
 }
 
 inline bool UnderWow64()

@@ -3,7 +3,9 @@
 beside it, then prints the archive's path. VERSION is the 32-bit executable's
 file version. The archive holds the 32-bit Pelorin.exe at its top, the 64-bit
 one in x64, the digests of both as sha256sum -c and md5sum -c read them, and
-the user's page (docs/README.zh-CN.txt) as README.txt.
+the user's page (docs/README.zh-CN.txt) as README.txt, which ends with the
+Debian release and the versions of the packages that made the executables: the
+same sources built with the same packages give the same bytes.
 
 The same inputs give the same bytes in any folder, at any time, under any
 umask and time zone: the entries go in a fixed order, with a fixed time stamp
@@ -14,6 +16,7 @@ usage: release.py PELORIN.EXE(32-bit) PELORIN.EXE(64-bit) FOLDER
 """
 import hashlib
 import os
+import subprocess
 import sys
 import zipfile
 
@@ -24,6 +27,10 @@ PAGE = os.path.join(ROOT, 'docs', 'README.zh-CN.txt')
 # The earliest time a zip entry can hold; no clock of the machine that makes it.
 STAMP = (1980, 1, 1, 0, 0, 0)
 FILE_ATTRIBUTE_ARCHIVE = 0x20
+# The packages whose versions decide the executables' bytes: the compilers, the
+# linkers and the Windows headers and libraries, for 32-bit and 64-bit Windows.
+TOOLCHAIN = ['g++-mingw-w64-i686-posix', 'g++-mingw-w64-x86-64-posix', 'binutils-mingw-w64-i686',
+             'binutils-mingw-w64-x86-64', 'mingw-w64-i686-dev', 'mingw-w64-x86-64-dev']
 
 
 def read(path):
@@ -43,10 +50,26 @@ def digest_lines(algorithm, exes):
                    for name, data in exes).encode('ascii')
 
 
+def debian_release():
+    with open('/etc/os-release') as f:
+        fields = dict(line.rstrip('\n').split('=', 1) for line in f if '=' in line)
+    return fields['VERSION_ID'].strip('"')
+
+
+def toolchain_section():
+    """The page's last section: what made the executables, in CRLF lines."""
+    versions = subprocess.run(['dpkg-query', '-W', '-f=${Package} ${Version}\n', *TOOLCHAIN],
+                              capture_output=True, text=True, check=True).stdout
+    listed = ''.join('  %s\r\n' % line for line in versions.splitlines())
+    return ('\r\n由哪套工具生成\r\n--------------\r\n\r\n'
+            '这两个 Pelorin.exe 是在 Debian %s 上用以下软件包生成的：\r\n%s'
+            '用同一套软件包从同一份源代码生成，会得到完全相同的字节。\r\n' % (debian_release(), listed)).encode('utf-8')
+
+
 def entries(exe32, exe64):
     exes = [('Pelorin.exe', read(exe32)), ('x64/Pelorin.exe', read(exe64))]
     return [
-        ('README.txt', read(PAGE)),
+        ('README.txt', read(PAGE) + toolchain_section()),
         exes[0],
         ('MD5SUMS.txt', digest_lines('md5', exes)),
         ('SHA256SUMS.txt', digest_lines('sha256', exes)),

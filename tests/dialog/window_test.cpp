@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
+
 #include <string>
 
 using harness::Controls;
@@ -232,12 +234,20 @@ TEST_F(Window, FileChosenInTheOpenDialog)
     // Cancel changes nothing, and nor does a name longer than the dialog's
     // buffer, which it refuses. (Wine's own dialog overruns a buffer of its
     // own on a name much longer than 260 characters: one more is the case.)
+    // Where the dialog goes down on it, taking this process with it, the
+    // program's own test shows what the user meets (OpenDialog.NameLongerThanItsBuffer).
     dialog.Browse(L"");
-    const std::wstring stem = folder_->Path(L"");
-    dialog.Browse(stem + std::wstring(260 - stem.size(), L'B')); // 260 characters: one more than its buffer holds
+    const std::string goesDown = test_support::OpenDialogGoesDownOnALongName();
+    if (goesDown.empty()) {
+        const std::wstring stem = folder_->Path(L"");
+        dialog.Browse(stem + std::wstring(static_cast<std::size_t>(kFileNameSize) - stem.size(),
+                                          L'B')); // one more than its buffer holds
+    } else {
+        std::printf("todo: not typing a name longer than the buffer: %s\n", goesDown.c_str());
+    }
     EXPECT_EQ(dialog.Text(IDC_FILE_NAME), name259);
     EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), OracleFileDigest(name259));
-    EXPECT_EQ(harness::g_boxes.size(), 5u);
+    EXPECT_EQ(harness::g_boxes.size(), goesDown.empty() ? 5u : 4u);
 }
 
 // The file-open dialog moves the process's current folder as the user walks

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """CI runs .ci/run on a clean clone: it must run the README's test command,
-whole and from the checkout's top, and nothing after it."""
+whole and from the checkout's top, on the machine and then in a fresh Debian 13
+root, and fail when either fails."""
 import os
 import re
 import unittest
@@ -20,7 +21,8 @@ class CiRun(unittest.TestCase):
             lines = [line.strip() for line in f if line.strip() and not line.lstrip().startswith('#')]
         self.assertIn('set -euo pipefail', lines)
         self.assertIn('cd "$(dirname "$0")/.."', lines)
-        self.assertEqual(lines[-1], 'exec ' + test_command)
+        self.assertEqual(lines[-4:], ['status=0', test_command + ' || status=1',
+                                      './scripts/in-debian13.sh ' + test_command + ' || status=1', 'exit "$status"'])
 
 
 if __name__ == '__main__':

@@ -170,6 +170,30 @@ TEST_F(Program, ExitCodeThroughExitEnterAndTheCloseBox)
     }
 }
 
+// A name one character longer than the file-open dialog's buffer, typed into
+// it: the dialog refuses it, and Pelorin goes on showing what it showed. Where
+// the dialog is known to go down on it (OpenDialogGoesDownOnALongName), Pelorin
+// goes down with it, as a user there meets it: the process ends on the access
+// violation, and the case fails once it no longer does.
+TEST_F(Program, NameLongerThanTheOpenDialogsBuffer)
+{
+    const std::wstring shown = File(L"shown.txt", "shown");
+    const std::wstring stem = folder_->Path(L"");
+    Pelorin pelorin;
+    ASSERT_TRUE(pelorin.Start(Quoted(shown)));
+    ASSERT_TRUE(
+        pelorin.ChooseInOpenDialog(stem + std::wstring(static_cast<std::size_t>(kFileNameSize) - stem.size(), L'B')));
+    const std::string goesDown = test_support::OpenDialogGoesDownOnALongName();
+    if (!goesDown.empty()) {
+        EXPECT_EQ(pelorin.WaitForExit(), static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION))
+            << "todo: " << goesDown << ": no longer, so that mark goes";
+        return;
+    }
+    EXPECT_EQ(pelorin.Text(IDC_FILE_NAME), shown);
+    EXPECT_EQ(pelorin.Text(IDC_MD5_VALUE), OracleFileDigest(shown));
+    EXPECT_EQ(pelorin.Close(), 1u);
+}
+
 // The texts read right, and names go by the system's code page for
 // non-Unicode programs, whichever it is: every case of this program also runs
 // under a locale whose code page is 1252, where only the UTF-16 interface

@@ -7,6 +7,7 @@ program shows, the same bytes made anywhere, and the unpacked program working
 from a folder whose name has Chinese characters and spaces.
 """
 import codecs
+import glob
 import hashlib
 import os
 import re
@@ -33,6 +34,17 @@ def read(path):
 
 def run(*command, **kwargs):
     return subprocess.run(command, capture_output=True, text=True, **kwargs)
+
+
+def packages_that_built(build):
+    """The Debian packages, with their versions, of the compiler and the linker a build ran."""
+    tools = []
+    for found in glob.glob(os.path.join(ROOT, 'build', build, 'CMakeFiles', '*', 'CMakeCXXCompiler.cmake')):
+        with open(found) as f:
+            tools += re.findall(r'^set\(CMAKE_(?:CXX_COMPILER|LINKER) "([^"]+)"\)$', f.read(), re.M)
+    packages = {run('dpkg', '-S', os.path.realpath(tool)).stdout.split(':')[0] for tool in tools}
+    return sorted('%s %s' % (package, run('dpkg-query', '-W', '-f=${Version}', package).stdout)
+                  for package in packages)
 
 
 class Archive(WindowTestCase):
@@ -76,7 +88,17 @@ class Archive(WindowTestCase):
 
     def test_the_page_is_a_notepad_text_with_every_text_the_program_shows(self):
         data = read(os.path.join(self.unpacked, 'README.txt'))
-        self.assertEqual(data, read(os.path.join(ROOT, 'docs', 'README.zh-CN.txt')))
+        page = read(os.path.join(ROOT, 'docs', 'README.zh-CN.txt'))
+        self.assertEqual(data[:len(page)], page)
+        # It ends by saying what made both programs: the Debian release and each compiler's and linker's package.
+        made_by = data[len(page):].decode('utf-8')
+        with open('/etc/os-release') as f:
+            release = re.search(r'^VERSION_ID="?(\d+)', f.read(), re.M).group(1)
+        self.assertIn(' Debian %s ' % release, made_by)
+        built_by = packages_that_built('windows') + packages_that_built('windows64')
+        self.assertEqual(len(built_by), 4, built_by)
+        for package in built_by:
+            self.assertIn('  %s\r\n' % package, made_by)
         self.assertTrue(data.startswith(codecs.BOM_UTF8))
         text = data[len(codecs.BOM_UTF8):].decode('utf-8')  # strict: fails on a byte that is not UTF-8
         lines = text.split('\r\n')
