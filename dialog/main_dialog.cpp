@@ -151,7 +151,7 @@ INT_PTR CALLBACK MainDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
         }
         break;
     default:
-        return FALSE; // not processed here: the dialog manager's own handling
+        break;
     }
     return FALSE;
 }
