@@ -17,15 +17,12 @@ if [ $# -eq 0 ]; then
     exit 2
 fi
 if [ "$(id -u)" -ne 0 ]; then
-    exec sudo "$0" "$@"
+    exec sudo --preserve-env "$0" "$@"
 fi
-
-for tool in debootstrap unshare; do
-    if ! command -v "$tool" >/dev/null; then
-        apt-get update -q
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap debian-archive-keyring
-    fi
-done
+if ! command -v debootstrap >/dev/null; then
+    apt-get update -q
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap debian-archive-keyring
+fi
 
 target=$root/build/debian13
 remove_target() {

@@ -91,9 +91,9 @@ inline bool UnderWine()
 // Why the system's file-open dialog goes down when OK is pressed on a typed
 // name longer than its buffer, where it is known to; empty elsewhere, where it
 // refuses the name (FNERR_BUFFERTOOSMALL) and the program goes on. Wine 10's
-// 32-bit comdlg32 reads through a bad pointer there (address 0x34 for 260
-// characters), in any program, whatever the size of the record it is given;
-// Wine 8's refuses the name, and so does its 64-bit one. As Wine's own tests
+// 32-bit comdlg32 reads through a bad pointer there, in any program, whatever
+// the size of the record it is given; Wine 8's refuses the name, and so does
+// Wine 10's 64-bit one. As Wine's own tests
 // mark a known failure with todo_wine, the cases that meet it expect it there
 // and fail once a Wine of this mark no longer goes down.
 inline std::string OpenDialogGoesDownOnALongName()
