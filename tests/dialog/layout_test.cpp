@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using harness::Dialog;
@@ -234,6 +235,63 @@ TEST(Layout, ControlsInTemplateOrder)
         child = GetWindow(child, GW_HWNDNEXT);
     }
     EXPECT_EQ(child, nullptr) << "more controls than the template has";
+}
+
+// What a user meets, read from the window rather than from the template: the
+// computed value takes neither typing nor a paste, where the reference field
+// takes both; a click at the centre of each control a user works (its buttons
+// and fields) reaches that control, and no two of them overlap.
+TEST(Layout, TheValueTakesNoInputAndEachControlItsOwnClick)
+{
+    Dialog dialog;
+    ASSERT_TRUE(dialog.Made());
+    const std::wstring typed = L"0123";
+    const std::wstring pasted = L"d41d8cd98f00b204e9800998ecf8427e";
+    for (int id : {IDC_MD5_VALUE, IDC_REFERENCE})
+        dialog.Type(id, typed);
+    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), L"");
+    EXPECT_EQ(dialog.Text(IDC_REFERENCE), typed);
+    // A paste as the user's Ctrl+V makes it, from the clipboard, emptied again after.
+    ASSERT_TRUE(OpenClipboard(dialog.Window()));
+    EmptyClipboard();
+    const std::size_t size = (pasted.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    ASSERT_NE(memory, nullptr);
+    std::memcpy(GlobalLock(memory), pasted.c_str(), size);
+    GlobalUnlock(memory);
+    EXPECT_NE(SetClipboardData(CF_UNICODETEXT, memory), nullptr);
+    CloseClipboard();
+    for (int id : {IDC_MD5_VALUE, IDC_REFERENCE}) {
+        SendMessageW(dialog.Control(id), EM_SETSEL, 0, -1);
+        SendMessageW(dialog.Control(id), WM_PASTE, 0, 0);
+    }
+    ASSERT_TRUE(OpenClipboard(dialog.Window()));
+    EmptyClipboard();
+    CloseClipboard();
+    EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), L"");
+    EXPECT_EQ(dialog.Text(IDC_REFERENCE), pasted);
+
+    std::vector<std::pair<HWND, RECT>> worked;
+    for (HWND child = GetWindow(dialog.Window(), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if ((GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) == 0)
+            continue;
+        RECT area;
+        GetWindowRect(child, &area);
+        MapWindowPoints(nullptr, dialog.Window(), reinterpret_cast<POINT*>(&area), 2);
+        worked.emplace_back(child, area);
+    }
+    EXPECT_EQ(worked.size(), 7u) << "four buttons and three fields";
+    for (std::size_t i = 0; i < worked.size(); ++i) {
+        const RECT& area = worked[i].second;
+        const POINT centre = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+        EXPECT_EQ(ChildWindowFromPointEx(dialog.Window(), centre, CWP_ALL), worked[i].first)
+            << "control " << GetDlgCtrlID(worked[i].first);
+        for (std::size_t j = i + 1; j < worked.size(); ++j) {
+            RECT both;
+            EXPECT_FALSE(IntersectRect(&both, &area, &worked[j].second))
+                << "controls " << GetDlgCtrlID(worked[i].first) << " and " << GetDlgCtrlID(worked[j].first);
+        }
+    }
 }
 
 TEST(Layout, TabOrderFromExitRoundToExit)

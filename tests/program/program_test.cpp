@@ -274,6 +274,25 @@ bool ShowsIconInCaptionCorner(HWND window, HICON icon, int size)
 
 // The caption shows Pelorin's own icon at the small icon size. Wine answers no
 // WM_GETICON from another process, so the icon is read off the screen.
+// The window opens centred on the work area of its monitor, as the user
+// first sees it, and above ordinary windows.
+TEST_F(Program, OpensCentredAndOnTop)
+{
+    Pelorin pelorin;
+    ASSERT_TRUE(pelorin.Start(L""));
+    RECT window;
+    ASSERT_TRUE(GetWindowRect(pelorin.Dialog(), &window));
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(pelorin.Dialog(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    // Centred to the pixel, as halving an odd difference leaves it.
+    EXPECT_LE(std::abs((window.left - work.left) - (work.right - window.right)), 1) << window.left;
+    EXPECT_LE(std::abs((window.top - work.top) - (work.bottom - window.bottom)), 1) << window.top;
+    EXPECT_NE(GetWindowLongW(pelorin.Dialog(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(pelorin.Close(), 1u);
+}
+
 TEST_F(Program, CaptionShowsTheProgramsIcon)
 {
     HMODULE module = LoadLibraryExW(driver::PelorinPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
