@@ -194,6 +194,19 @@ class Executable(unittest.TestCase):
         levels = root.findall('./' + path)
         self.assertEqual([(level.get('level'), level.get('uiAccess')) for level in levels], [('asInvoker', 'false')])
         self.assertEqual(len(root.findall('.//' + asm_v3 + 'requestedExecutionLevel')), 1, 'none elsewhere')
+        # Each element's attributes that Microsoft's manifest schema requires,
+        # wherever the element stands; an assembly's identity comes first, its
+        # version in four parts. Windows refuses to start a program whose
+        # manifest lacks one, where Wine runs it.
+        required = {asm_v1 + 'assembly': ('manifestVersion',), asm_v1 + 'assemblyIdentity': ('type', 'name', 'version'),
+                    asm_v3 + 'requestedExecutionLevel': ('level',)}
+        for element in root.iter():
+            for attribute in required.get(element.tag, ()):
+                self.assertTrue(element.get(attribute), '%s without %s' % (element.tag, attribute))
+        for identity in root.iter(asm_v1 + 'assemblyIdentity'):
+            self.assertIs(identity, list(root)[0], "the assembly's first element")
+            self.assertEqual(identity.get('type'), 'win32')
+            self.assertRegex(identity.get('version'), r'^\d+\.\d+\.\d+\.\d+$')
         # Common controls 6 (a dependency) and DPI awareness would each change the window's look.
         self.assertEqual([element.tag for element in root.iter() if element.tag.endswith('}dependency')], [])
         self.assertNotIn(b'dpiAware', manifest)
