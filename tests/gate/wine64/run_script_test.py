@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The README's command to run Pelorin works on a host that runs no 32-bit
-code: with PELORIN_NO_32BIT=1 it builds and runs the 64-bit Pelorin.exe, on a
+code, started from any folder, where a relative name means a file of that
+folder: with PELORIN_NO_32BIT=1 it builds and runs the 64-bit Pelorin.exe, on a
 virtual display of its own, and prints the digest the window shows once it
 shows, however long the read takes: meanwhile, on a terminal, how far it is
 (a read held still half-way, on the flaky file system). Wine's
@@ -72,21 +73,23 @@ class RunScript(unittest.TestCase):
         subprocess.run(['wineserver', '-k'], env=dict(os.environ, WINEPREFIX=cls.prefix), stderr=subprocess.DEVNULL)
         cls.work.cleanup()
 
-    def start_script(self, name, stderr=subprocess.PIPE, **settings):
+    def start_script(self, name, stderr=subprocess.PIPE, folder=ROOT, **settings):
         env = dict(os.environ, PELORIN_NO_32BIT='1', PELORIN_WINE=self.loader, PELORIN_WINEPREFIX=self.prefix,
                    **settings)
         # It makes a virtual display of its own, as for a user.
         for variable in ('DISPLAY', 'PELORIN_WINEARCH', 'PELORIN_HOST_32BIT', 'PELORIN_NO_32BIT_WHY'):
             env.pop(variable, None)
-        return subprocess.Popen([os.path.join(ROOT, 'scripts', 'run.sh'), name], cwd=ROOT, env=env,
+        # Started by its name relative to the folder, as a user in it types it.
+        script = os.path.relpath(os.path.join(ROOT, 'scripts', 'run.sh'), folder)
+        return subprocess.Popen([script if '/' in script else './' + script, name], cwd=folder, env=env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=stderr, text=True)
 
     def assertNoPelorinLeft(self):
         self.assertEqual(pelorin_processes(os.path.join(ROOT, 'build', 'windows64', 'Pelorin.exe'), self.prefix), [],
                          'a Pelorin left running')
 
-    def run_script(self, **settings):
-        run = self.start_script('docs/sample.txt', **settings)
+    def run_script(self, name='docs/sample.txt', folder=ROOT, **settings):
+        run = self.start_script(name, folder=folder, **settings)
         out, err = run.communicate()
         self.assertNoPelorinLeft()
         return subprocess.CompletedProcess(run.args, run.returncode, out, err)
@@ -99,6 +102,11 @@ class RunScript(unittest.TestCase):
                                             % os.path.join(ROOT, 'build', 'windows64', 'Pelorin.exe')), lines)
         self.assertIn('file name:  Z:%s' % os.path.join(ROOT, 'docs', 'sample.txt').replace('/', '\\'), lines)
         self.assertIn('MD5:        9e107d9d372bb6826bd81d3542a419d6', lines)
+
+    def test_a_relative_name_means_the_folder_it_is_started_in(self):
+        run = self.run_script('sample.txt', folder=os.path.join(ROOT, 'docs'))
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn('MD5:        9e107d9d372bb6826bd81d3542a419d6', run.stdout.splitlines())
 
     def test_a_read_held_still_shows_how_far_it_is_and_then_the_digest(self):
         folder = os.environ['PELORIN_FLAKY_FS']
