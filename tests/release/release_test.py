@@ -83,6 +83,10 @@ class Archive(WindowTestCase):
                 self.assertEqual(hashlib.sha256(read(os.path.join(self.unpacked, entry))).hexdigest(), built)
         for tool, sums in (('sha256sum', 'SHA256SUMS.txt'), ('md5sum', 'MD5SUMS.txt')):
             with self.subTest(sums=sums):
+                # Lines as Notepad reads them: each ended with CR LF (Notepad before Windows 10 1809 reads no other).
+                lines = read(os.path.join(self.unpacked, sums)).split(b'\r\n')
+                self.assertEqual((len(lines), lines[-1]), (3, b''))
+                self.assertEqual([line for line in lines if b'\r' in line or b'\n' in line], [])
                 checked = run(tool, '--strict', '-c', sums, cwd=self.unpacked)
                 self.assertEqual((checked.returncode, checked.stdout), (0, 'Pelorin.exe: OK\nx64/Pelorin.exe: OK\n'))
 
