@@ -74,12 +74,19 @@ inline std::wstring Quoted(const std::wstring& text)
     return L"\"" + text + L"\"";
 }
 
-// The system's folders as a program names them: on 64-bit Windows a 32-bit
-// program sees SysWOW64's files by System32's name (the file-system
-// redirector) and System32 itself as Sysnative; the 64-bit one has neither.
-const std::wstring kSystem32 = L"C:\\Windows\\System32\\";
-const std::wstring kSysWow64 = L"C:\\Windows\\SysWOW64\\";
-const std::wstring kSysnative = L"C:\\Windows\\Sysnative\\";
+// The system's folders as a program names them, in the Windows folder the
+// system names (not always C:\Windows): on 64-bit Windows a 32-bit program
+// sees SysWOW64's files by System32's name (the file-system redirector) and
+// System32 itself as Sysnative; the 64-bit one has neither.
+inline std::wstring WindowsFolder()
+{
+    wchar_t folder[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(folder, MAX_PATH);
+    return std::wstring(folder) + L"\\";
+}
+const std::wstring kSystem32 = WindowsFolder() + L"System32\\";
+const std::wstring kSysWow64 = WindowsFolder() + L"SysWOW64\\";
+const std::wstring kSysnative = WindowsFolder() + L"Sysnative\\";
 
 // Wine, rather than Windows itself: its ntdll has a function of its own.
 WINDOWS_FUNCTION(const char*, wine_get_version, void);

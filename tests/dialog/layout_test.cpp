@@ -217,8 +217,12 @@ TEST(Layout, ControlsInTemplateOrder)
         if (!control.picture) {
             EXPECT_EQ(TextOf(child), control.text);
         }
-        RECT expected = control.area;
-        MapDialogRect(dialog.Window(), &expected);
+        // The dialog manager converts a control's position and its size each
+        // on its own, which may differ by a pixel from its whole rectangle's.
+        RECT units = {control.area.left, control.area.top, control.area.right - control.area.left,
+                      control.area.bottom - control.area.top};
+        MapDialogRect(dialog.Window(), &units);
+        const RECT expected = {units.left, units.top, units.left + units.right, units.top + units.bottom};
         RECT actual;
         GetWindowRect(child, &actual);
         MapWindowPoints(nullptr, dialog.Window(), reinterpret_cast<POINT*>(&actual), 2);
