@@ -11,12 +11,12 @@ here=$(dirname "$0")
 # shellcheck source=wine-env.sh
 . "$here/wine-env.sh"
 
-# Made already for this Wine (the mark, which holds Wine's version, comes
-# last): nothing to wait for. Every Wine program the tests start asks, so the
-# answer is quick.
-wine_version=$("${pelorin_wine[@]}" --version)
+# Made already for this Wine (the mark, which holds Wine's version and how the
+# prefix is made, comes last): nothing to wait for. Every Wine program the tests
+# start asks, so the answer is quick.
+mark="$("${pelorin_wine[@]}" --version), its hives as made kept"
 ready() {
-    [ "$(cat "$WINEPREFIX/.pelorin-ready" 2>/dev/null)" = "$wine_version" ]
+    [ "$(cat "$WINEPREFIX/.pelorin-ready" 2>/dev/null)" = "$mark" ]
 }
 ready && exit 0
 mkdir -p "$(dirname "$WINEPREFIX")"
@@ -38,6 +38,9 @@ if [ "$WINEPREFIX" != "$pelorin_first_prefix" ]; then
     # tests of another lane write and remove meanwhile.
     mkdir -p "$WINEPREFIX/drive_c"
     find "$first" -mindepth 1 -maxdepth 1 ! -name drive_c ! -name .pelorin-ready -exec cp -a {} "$WINEPREFIX/" \;
+    # Its registry as the first's was made, before any program of the tests
+    # wrote to it: nothing an earlier Pelorin wrote is there to begin with.
+    cp -a "$first/.pelorin-hives-as-made/." "$WINEPREFIX/"
     find "$first/drive_c" -mindepth 1 -maxdepth 1 ! -name users -exec cp -al {} "$WINEPREFIX/drive_c/" \;
     tar -C "$first/drive_c" --exclude='users/*/Temp/*' --exclude='users/*/AppData/Local/Temp/*' -cf - users |
         tar -C "$WINEPREFIX/drive_c" -xf -
@@ -52,7 +55,7 @@ if [ "$WINEPREFIX" != "$pelorin_first_prefix" ]; then
         "${pelorin_wine[@]}" reg add 'HKCU\Environment' /v TMP /d "$short" /f >/dev/null
         wineserver -w
     fi
-    echo "$wine_version" >"$WINEPREFIX/.pelorin-ready"
+    echo "$mark" >"$WINEPREFIX/.pelorin-ready"
     exit 0
 fi
 
@@ -77,4 +80,6 @@ done
 # Debian's Wine does not find its own fonts (Marlett draws the caption buttons).
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 wineserver -w
-echo "$wine_version" >"$WINEPREFIX/.pelorin-ready"
+mkdir "$WINEPREFIX/.pelorin-hives-as-made"
+cp -a "$WINEPREFIX"/*.reg "$WINEPREFIX/.pelorin-hives-as-made/"
+echo "$mark" >"$WINEPREFIX/.pelorin-ready"

@@ -1,13 +1,17 @@
 #!/usr/bin/python3
-"""Pelorin keeps no settings and writes no files of its own: through every road
-to a digest, the Wine server, which opens every file a Windows program asks
-for and keeps the registry, is watched with strace. It opens no file for
-writing and removes, renames or creates none, outside its server folder and the
-prefix's registry files; and the registry ends as it began but for the records
-the system keeps for itself: the last folder its file-open dialog used
-(ComDlg32), as it keeps for every program, and Wine's display adapter.
+"""Pelorin keeps no settings and writes no files of its own, as a user would
+check it: through every road to a digest, run from a folder of its own, it
+leaves every file as it was, in the prefix's drive C: (the user's folders and
+Temp among them), beside itself and beside the files it read, and the registry
+as it began but for the records the system keeps for itself: the last folder
+its file-open dialog used (ComDlg32), as it keeps for every program, and Wine's
+display adapter. The Wine server, which keeps the registry and opens the files
+the system's own programs ask for, is watched with strace too: it writes nothing
+outside its server folder and the prefix's registry files.
 
-It runs in a Wine prefix of its own, beside the others of its lane.
+It runs in a Wine prefix of its own, beside the others of its lane, whose
+registry starts as Wine made it (scripts/lib/wine-prefix.sh), before any
+Pelorin wrote to it, so that a value written the same each time shows too.
 
 Run by CTest, which names the programs under test (needs DISPLAY).
 """
@@ -19,7 +23,7 @@ import tempfile
 import time
 import unittest
 
-from window_scripting import Window, in_wine_env, use_own_prefix, wine, wine_env, windows_names
+from window_scripting import PELORIN, Window, in_wine_env, use_own_prefix, wine, wine_env, windows_names
 from processes import processes  # scripts/lib, which window_scripting puts on the path
 import program_sources
 
@@ -67,6 +71,23 @@ def answers(server):
                os.path.exists(os.path.join(process.folder, 'socket')) for process in processes())
 
 
+def file_states(*folders):
+    """Each file in the folders and under them, with its size and time of last
+    write; a folder that is a link (Wine links the user's Documents and the like
+    to the Linux home) by the files it holds itself."""
+    state = {}
+    for top in folders:
+        for folder, subfolders, names in os.walk(top):
+            for name in names + [sub for sub in subfolders if os.path.islink(os.path.join(folder, sub))]:
+                path = os.path.join(folder, name)
+                inside = [os.path.join(path, n) for n in os.listdir(path)] if os.path.isdir(path) else [path]
+                for file in inside:
+                    if os.path.isfile(file):
+                        info = os.stat(file)
+                        state[file] = (info.st_size, info.st_mtime_ns)
+    return state
+
+
 def changed_keys(before, after):
     return sorted(key for key in set(before) | set(after) if before.get(key) != after.get(key))
 
@@ -101,6 +122,9 @@ class NoWrites(unittest.TestCase):
         before = sorted(os.listdir(files))
         # Their Windows names, asked before the traced server starts.
         dos = dict(zip(before, windows_names(*(os.path.join(files, name) for name in before))))
+        program = os.path.join(work, 'program', 'Pelorin.exe')
+        os.mkdir(os.path.dirname(program))
+        shutil.copy(PELORIN, program)
 
         # A fresh Wine server under strace. Pelorin itself is not traced: under ptrace
         # its start can stall, and its file requests reach the server anyway.
@@ -110,6 +134,8 @@ class NoWrites(unittest.TestCase):
         # compare must see as the one change outside the system's records.
         planted = 'HKCU\\Software\\Pelorin no-writes test'
         registry_before = registry(prefix)
+        watched = (os.path.join(prefix, 'drive_c'), os.path.dirname(program), files)
+        files_before = file_states(*watched)
         trace = ['strace', '-f', '-qq', '-e', 'trace=%file', '-o']
         server = subprocess.Popen([*trace, os.path.join(traces, 'server'), 'wineserver', '-f', '-p0'], env=env,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -122,7 +148,7 @@ class NoWrites(unittest.TestCase):
                 time.sleep(0.05)
             # As the run's server starts: the system's own programs come up with a first program.
             self.assertEqual(wine('winepath.exe', '-w', '/').returncode, 0)
-            window = Window(dos['cmdline.txt'])
+            window = Window(dos['cmdline.txt'], program=program)
             self.assertIn('cmdline.txt', window.fields()[0])
             self.assertIn('typed.txt', window.fields('--type', dos['typed.txt'])[0])
             self.assertIn('browsed.txt', window.fields('--browse', dos['browsed.txt'])[0])
@@ -153,6 +179,9 @@ class NoWrites(unittest.TestCase):
         self.maxDiff = None
         self.assertEqual(offending, [])
         self.assertEqual(sorted(os.listdir(files)), before)
+        files_after = file_states(*watched)
+        self.assertEqual(sorted(path for path in set(files_before) | set(files_after)
+                                if files_before.get(path) != files_after.get(path)), [])
         # The server saved the registry as it ended.
         changed = changed_keys(registry_before, registry(prefix))
         self.assertEqual([key for key in changed if not SYSTEM_RECORDS.match(key[1])],
