@@ -8,8 +8,9 @@
 # with no display, on this machine's /proc, /sys and /dev (with /dev/pts,
 # /dev/shm and /dev/fuse). It all runs in mount and process namespaces of its
 # own (unshare), so that every mount and every process it started end with it,
-# however it ends; then the root is removed, its test reports kept in
-# build/debian13-test-logs. Its exit status is the command's.
+# however it ends; then the root is removed (or, if the script was killed, by
+# its next start), its test reports kept in build/debian13-test-logs. Its exit
+# status is the command's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -eq 0 ]; then
@@ -25,16 +26,10 @@ if ! command -v debootstrap >/dev/null; then
 fi
 
 target=$root/build/debian13
-remove_target() {
-    # Only the namespace held mounts under it; refuse to remove through one.
-    if findmnt -rn -o TARGET | grep -q "^$target"; then
-        echo "in-debian13.sh: $target still has mounts; left in place" >&2
-        return 1
-    fi
-    rm -rf "$target"
-}
-remove_target
-trap remove_target EXIT
+# Its mounts are the namespace's alone, never seen here: removing it never
+# reaches through one into this machine's /proc, /sys or /dev.
+rm -rf "$target"
+trap 'rm -rf "$target"' EXIT
 mkdir -p "$target"
 
 mirror=http://deb.debian.org/debian
@@ -59,8 +54,12 @@ mkdir -p "$target/root/pelorin"
     done | tar --null -T - -cf - .git
 ) | tar -C "$target/root/pelorin" -xf -
 
+# Its processes end with this script, however it ends: unshare is killed when
+# the script goes (its parent-death signal), and takes the namespace's first
+# process with it, and so every other one and every mount.
 status=0
-unshare --mount --pid --fork --propagation private /bin/bash -s "$target" "$@" <<'EOF' || status=$?
+setpriv --pdeathsig KILL unshare --mount --pid --kill-child --propagation private \
+    /bin/bash -s "$target" "$@" <<'EOF' || status=$?
 set -euo pipefail
 target=$1
 shift
