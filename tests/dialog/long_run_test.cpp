@@ -20,6 +20,7 @@ struct ResourceCounts {
     DWORD windows;
     DWORD userObjects;
     DWORD gdiObjects;
+    std::size_t heapBytes;
 };
 
 WINDOWS_FUNCTION(LONG, NtQuerySystemInformation, ULONG informationClass, PVOID information, ULONG length,
@@ -58,6 +59,26 @@ BOOL CALLBACK CountWindow(HWND window, LPARAM lParam)
     return TRUE;
 }
 
+// The bytes in use in every heap of the process, block by block: the C
+// runtime's and the system's alike.
+std::size_t HeapBytesInUse()
+{
+    HANDLE heaps[64] = {};
+    const DWORD count = std::min<DWORD>(GetProcessHeaps(64, heaps), 64);
+    std::size_t inUse = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        if (!HeapLock(heaps[i]))
+            continue;
+        PROCESS_HEAP_ENTRY entry = {};
+        while (HeapWalk(heaps[i], &entry)) {
+            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0)
+                inUse += entry.cbData;
+        }
+        HeapUnlock(heaps[i]);
+    }
+    return inUse;
+}
+
 // This process's: the dialog's code runs in it.
 ResourceCounts Counts()
 {
@@ -67,6 +88,7 @@ ResourceCounts Counts()
     EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&counts.windows));
     counts.userObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
     counts.gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    counts.heapBytes = HeapBytesInUse();
     return counts;
 }
 
@@ -107,14 +129,17 @@ TEST(SlowLongRun, AThousandDigestsComparisonsAndDropsInOneWindow)
     }
     const ResourceCounts last = Counts();
     for (const auto& [when, counts] : {std::make_pair(50, warm), std::make_pair(kRounds, last)})
-        std::printf("after %d rounds: %lu handles, %lu windows, %lu USER and %lu GDI objects (GetGuiResources)\n", when,
-                    counts.handles, counts.windows, counts.userObjects, counts.gdiObjects);
+        std::printf("after %d rounds: %lu handles, %lu windows, %lu USER and %lu GDI objects (GetGuiResources), "
+                    "%zu bytes in heap blocks\n",
+                    when, counts.handles, counts.windows, counts.userObjects, counts.gdiObjects, counts.heapBytes);
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(warm.handles, 0u) << "no handle count to be had";
     EXPECT_LE(last.handles, warm.handles + 4);
     EXPECT_LE(last.windows, warm.windows);
     EXPECT_LE(last.userObjects, warm.userObjects + 4);
     EXPECT_LE(last.gdiObjects, warm.gdiObjects + 4);
+    EXPECT_GT(warm.heapBytes, 0u) << "no heap to walk";
+    EXPECT_LE(last.heapBytes, warm.heapBytes + 4096) << "a leak of a few bytes a round shows here";
     // Every digest is still right at the end.
     for (std::size_t i = 0; i < names.size(); ++i) {
         dialog.SetText(IDC_FILE_NAME, names[i]);
