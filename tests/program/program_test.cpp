@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 using driver::Pelorin;
@@ -272,8 +274,6 @@ bool ShowsIconInCaptionCorner(HWND window, HICON icon, int size)
     return false;
 }
 
-// The caption shows Pelorin's own icon at the small icon size. Wine answers no
-// WM_GETICON from another process, so the icon is read off the screen.
 // The window opens centred on the work area of its monitor, as the user
 // first sees it, and above ordinary windows.
 TEST_F(Program, OpensCentredAndOnTop)
@@ -293,7 +293,37 @@ TEST_F(Program, OpensCentredAndOnTop)
     EXPECT_EQ(pelorin.Close(), 1u);
 }
 
-TEST_F(Program, CaptionShowsTheProgramsIcon)
+// The pictures as the window draws them, left to right: each a square framed
+// in one colour, but the third, filled with it.
+std::vector<std::string> PicturesAsDrawn(HWND window)
+{
+    std::vector<std::pair<LONG, std::string>> found;
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[16] = {};
+        GetClassNameW(child, className, 16);
+        if (lstrcmpiW(className, L"Static") != 0 || (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_BITMAP)
+            continue;
+        RECT area;
+        GetWindowRect(child, &area);
+        const std::vector<COLORREF> shown = driver::ScreenPixels(area);
+        const LONG width = area.right - area.left;
+        if (shown.empty() || width < 8)
+            return {};
+        const COLORREF corner = shown[0];
+        const COLORREF centre = shown[static_cast<std::size_t>((area.bottom - area.top) / 2 * width + width / 2)];
+        found.emplace_back(area.left, centre == corner ? "filled" : "framed");
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> kinds;
+    for (const auto& picture : found)
+        kinds.push_back(picture.second);
+    return kinds;
+}
+
+// The caption shows Pelorin's own icon at the small icon size, and the
+// pictures show as they should. Wine answers no WM_GETICON from another
+// process, so the icon is read off the screen.
+TEST_F(Program, CaptionIconAndPicturesAsDrawn)
 {
     HMODULE module = LoadLibraryExW(driver::PelorinPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr);
@@ -308,6 +338,7 @@ TEST_F(Program, CaptionShowsTheProgramsIcon)
     const bool painted = driver::WaitUntilPainted(pelorin.Dialog());
     EXPECT_TRUE(painted) << "the window went away before it was painted";
     EXPECT_TRUE(painted && ShowsIconInCaptionCorner(pelorin.Dialog(), icon, size)) << "no icon in the caption";
+    EXPECT_EQ(PicturesAsDrawn(pelorin.Dialog()), (std::vector<std::string>{"framed", "framed", "filled", "framed"}));
     DestroyIcon(icon);
     FreeLibrary(module);
     EXPECT_EQ(pelorin.Close(), 1u);
