@@ -1,6 +1,7 @@
 // The real Pelorin.exe, for what only its process shows: the command line as
 // the system hands it over, the window that shows once its digest is done,
-// the exit code, and the caption's icon on the screen.
+// the exit code, where the window opens, a name longer than the file-open
+// dialog's buffer, and the caption's icon and the pictures on the screen.
 #include "checksum/checksum.h"
 #include "pelorin_driver.h"
 #include "resources/resource.h"
