@@ -11,12 +11,13 @@ here=$(dirname "$0")
 # shellcheck source=wine-env.sh
 . "$here/wine-env.sh"
 
-# Made already for this Wine (the mark, which holds Wine's version and how the
-# prefix is made, comes last): nothing to wait for. Every Wine program the tests
-# start asks, so the answer is quick.
-mark="$("${pelorin_wine[@]}" --version), its hives as made kept"
+# Made already for this Wine (the mark, which holds Wine's version, comes
+# last), and a first prefix with its hives as made kept: nothing to wait for.
+# Every Wine program the tests start asks, so the answer is quick.
+mark=$("${pelorin_wine[@]}" --version)
 ready() {
-    [ "$(cat "$WINEPREFIX/.pelorin-ready" 2>/dev/null)" = "$mark" ]
+    [ "$(cat "$WINEPREFIX/.pelorin-ready" 2>/dev/null)" = "$mark" ] &&
+        { [ "$WINEPREFIX" != "$pelorin_first_prefix" ] || [ -d "$WINEPREFIX/.pelorin-hives-as-made" ]; }
 }
 ready && exit 0
 mkdir -p "$(dirname "$WINEPREFIX")"
