@@ -126,8 +126,9 @@ class NoWrites(unittest.TestCase):
         os.mkdir(os.path.dirname(program))
         shutil.copy(PELORIN, program)
 
-        # A fresh Wine server under strace. Pelorin itself is not traced: under ptrace
-        # its start can stall, and its file requests reach the server anyway.
+        # A fresh Wine server under strace. Pelorin itself is not traced (under
+        # ptrace its start can stall): it opens its files itself, and what it
+        # writes shows in the files and the registry compared after.
         in_wine_env('wineserver', '-k', capture_output=True)
         in_wine_env('wineserver', '-w', capture_output=True)
         # A key of the test's own, written through the system's reg.exe, which the
