@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -59,23 +61,22 @@ BOOL CALLBACK CountWindow(HWND window, LPARAM lParam)
     return TRUE;
 }
 
-// The bytes in use in every heap of the process, block by block: the C
-// runtime's and the system's alike.
-std::size_t HeapBytesInUse()
+// The bytes in use in the C runtime's heap, block by block: where operator new
+// and malloc take from, in the dialog's code as in the test's. (The system's
+// own libraries keep theirs in the process heap, and Wine 10's grow there by
+// some 190 bytes a round whatever the program does.)
+std::size_t RuntimeHeapBytesInUse()
 {
-    HANDLE heaps[64] = {};
-    const DWORD count = std::min<DWORD>(GetProcessHeaps(64, heaps), 64);
+    const HANDLE heap = reinterpret_cast<HANDLE>(_get_heap_handle()); // NOLINT(performance-no-int-to-ptr)
     std::size_t inUse = 0;
-    for (DWORD i = 0; i < count; ++i) {
-        if (!HeapLock(heaps[i]))
-            continue;
-        PROCESS_HEAP_ENTRY entry = {};
-        while (HeapWalk(heaps[i], &entry)) {
-            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0)
-                inUse += entry.cbData;
-        }
-        HeapUnlock(heaps[i]);
+    if (!HeapLock(heap))
+        return 0;
+    PROCESS_HEAP_ENTRY entry = {};
+    while (HeapWalk(heap, &entry)) {
+        if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0)
+            inUse += entry.cbData;
     }
+    HeapUnlock(heap);
     return inUse;
 }
 
@@ -88,7 +89,7 @@ ResourceCounts Counts()
     EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&counts.windows));
     counts.userObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
     counts.gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    counts.heapBytes = HeapBytesInUse();
+    counts.heapBytes = RuntimeHeapBytesInUse();
     return counts;
 }
 
@@ -130,7 +131,7 @@ TEST(SlowLongRun, AThousandDigestsComparisonsAndDropsInOneWindow)
     const ResourceCounts last = Counts();
     for (const auto& [when, counts] : {std::make_pair(50, warm), std::make_pair(kRounds, last)})
         std::printf("after %d rounds: %lu handles, %lu windows, %lu USER and %lu GDI objects (GetGuiResources), "
-                    "%zu bytes in heap blocks\n",
+                    "%zu bytes in the C runtime's heap\n",
                     when, counts.handles, counts.windows, counts.userObjects, counts.gdiObjects, counts.heapBytes);
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(warm.handles, 0u) << "no handle count to be had";
@@ -139,7 +140,10 @@ TEST(SlowLongRun, AThousandDigestsComparisonsAndDropsInOneWindow)
     EXPECT_LE(last.userObjects, warm.userObjects + 4);
     EXPECT_LE(last.gdiObjects, warm.gdiObjects + 4);
     EXPECT_GT(warm.heapBytes, 0u) << "no heap to walk";
-    EXPECT_LE(last.heapBytes, warm.heapBytes + 4096) << "a leak of a few bytes a round shows here";
+    // Wine 10's C runtime keeps some 10 bytes a round of its own (Wine 8's
+    // none); a block the dialog's code kept each round would be 32 or more.
+    EXPECT_LE(last.heapBytes, warm.heapBytes + static_cast<std::size_t>(32 * (kRounds - 50)))
+        << "the dialog's code keeps memory a round";
     // Every digest is still right at the end.
     for (std::size_t i = 0; i < names.size(); ++i) {
         dialog.SetText(IDC_FILE_NAME, names[i]);

@@ -315,9 +315,8 @@ std::vector<std::string> PicturesAsDrawn(HWND window)
         found.emplace_back(area.left, centre == corner ? "filled" : "framed");
     }
     std::sort(found.begin(), found.end());
-    std::vector<std::string> kinds;
-    for (const auto& picture : found)
-        kinds.push_back(picture.second);
+    std::vector<std::string> kinds(found.size());
+    std::transform(found.begin(), found.end(), kinds.begin(), [](const auto& picture) { return picture.second; });
     return kinds;
 }
 
