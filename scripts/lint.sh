@@ -47,7 +47,7 @@ cppcheck)
     # Since 2.11 cppcheck limits its analysis of branches unless told, and says
     # so in a message that fails the check; 2.10 (Debian 12's) has no such limit.
     exhaustive=()
-    if cppcheck --help | grep -q -- --check-level; then exhaustive=(--check-level=exhaustive); fi
+    if [[ $(cppcheck --help) == *--check-level* ]]; then exhaustive=(--check-level=exhaustive); fi
     cppcheck --language=c++ --std=c++17 --library=googletest --library=windows \
         --enable=warning,style,performance,portability "${exhaustive[@]}" --inline-suppr --error-exitcode=1 --quiet \
         --suppress=missingIncludeSystem -I . -I tests -I tests/dialog -I tests/program -j "$(nproc)" "${sources[@]}"
