@@ -100,9 +100,9 @@ inline bool UnderWine()
 // refuses the name (FNERR_BUFFERTOOSMALL) and the program goes on. Wine 10's
 // 32-bit comdlg32 reads through a bad pointer there, in any program, whatever
 // the size of the record it is given; Wine 8's refuses the name, and so does
-// Wine 10's 64-bit one. As Wine's own tests
-// mark a known failure with todo_wine, the cases that meet it expect it there
-// and fail once a Wine of this mark no longer goes down.
+// Wine 10's 64-bit one. As Wine's own tests mark a known failure with
+// todo_wine, the cases that meet it expect it there and fail once a Wine of
+// this mark no longer goes down.
 inline std::string OpenDialogGoesDownOnALongName()
 {
     const wine_get_versionFunction wineVersion = Findwine_get_version(GetModuleHandleW(L"ntdll.dll"));

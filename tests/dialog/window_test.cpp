@@ -235,7 +235,7 @@ TEST_F(Window, FileChosenInTheOpenDialog)
     // buffer, which it refuses. (Wine's own dialog overruns a buffer of its
     // own on a name much longer than 260 characters: one more is the case.)
     // Where the dialog goes down on it, taking this process with it, the
-    // program's own test shows what the user meets (OpenDialog.NameLongerThanItsBuffer).
+    // program's own test shows what the user meets (Program.NameLongerThanTheOpenDialogsBuffer).
     dialog.Browse(L"");
     const std::string goesDown = test_support::OpenDialogGoesDownOnALongName();
     if (goesDown.empty()) {
