@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -313,3 +317,175 @@ TEST(Layout, TabOrderFromExitRoundToExit)
 }
 
 } // namespace
+
+// What the window draws, against the picture kept beside this test
+// (drawn.bmp, a 24-bit BMP in the test program's resources): the client area
+// with sample.txt's digest shown. A font may draw a glyph a pixel aside, so a
+// pixel counts as different only where neither picture has a colour like the
+// other's within a pixel of it. The picture is Wine's drawing, with its
+// fonts and colours, which Windows draws otherwise: there the case skips. On
+// a failure the window as drawn and the difference (in red) are written beside
+// the test's report; a change meant to change the look copies the first over
+// drawn.bmp.
+namespace picture {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels; // rows from the top
+    std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y * width + x); }
+    COLORREF At(int x, int y) const { return pixels[Index(x, y)]; }
+};
+
+Picture Kept()
+{
+    Picture kept;
+    HRSRC found = FindResourceW(nullptr, L"PELORIN_TEST_DRAWN", reinterpret_cast<LPCWSTR>(RT_BITMAP));
+    const auto* info =
+        found == nullptr ? nullptr : static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(nullptr, found)));
+    if (info == nullptr || info->biBitCount != 24 || info->biCompression != BI_RGB || info->biHeight <= 0)
+        return kept;
+    kept.width = info->biWidth;
+    kept.height = info->biHeight;
+    const auto* bits = reinterpret_cast<const BYTE*>(info) + info->biSize;
+    const int stride = (kept.width * 3 + 3) & ~3;
+    for (int y = 0; y < kept.height; ++y) {
+        const BYTE* row = bits + static_cast<std::ptrdiff_t>(kept.height - 1 - y) * stride;
+        for (int x = 0; x < kept.width; ++x, row += 3)
+            kept.pixels.push_back(RGB(row[2], row[1], row[0]));
+    }
+    return kept;
+}
+
+Picture Drawn(HWND window)
+{
+    Picture drawn;
+    RECT client;
+    GetClientRect(window, &client);
+    drawn.width = client.right;
+    drawn.height = client.bottom;
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), drawn.width, -drawn.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC source = GetDC(window);
+    HDC memory = CreateCompatibleDC(source);
+    HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap != nullptr) {
+        HGDIOBJ before = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, drawn.width, drawn.height, source, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* quads = static_cast<const RGBQUAD*>(bits);
+        for (int i = 0; i < drawn.width * drawn.height; ++i)
+            drawn.pixels.push_back(RGB(quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue));
+        SelectObject(memory, before);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(window, source);
+    return drawn;
+}
+
+bool Alike(COLORREF a, COLORREF b)
+{
+    const int kClose = 64; // of 255 in each channel: the shades a font's smoothing gives a glyph's edge
+    return std::abs(GetRValue(a) - GetRValue(b)) <= kClose && std::abs(GetGValue(a) - GetGValue(b)) <= kClose &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= kClose;
+}
+
+// Whether one picture has a colour like the other's at (x, y) within a pixel of it.
+bool HasNear(const Picture& picture, int x, int y, COLORREF colour)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx;
+            const int ny = y + dy;
+            if (nx >= 0 && ny >= 0 && nx < picture.width && ny < picture.height && Alike(picture.At(nx, ny), colour))
+                return true;
+        }
+    return false;
+}
+
+// The drawn picture, paled, with each pixel that differs (above) in red.
+Picture Difference(const Picture& kept, const Picture& drawn, std::size_t* differing)
+{
+    Picture difference = drawn;
+    for (int y = 0; y < drawn.height; ++y)
+        for (int x = 0; x < drawn.width; ++x) {
+            const COLORREF shown = drawn.At(x, y);
+            const bool matches = HasNear(kept, x, y, shown) && HasNear(drawn, x, y, kept.At(x, y));
+            difference.pixels[drawn.Index(x, y)] =
+                matches ? RGB(128 + GetRValue(shown) / 2, 128 + GetGValue(shown) / 2, 128 + GetBValue(shown) / 2)
+                        : RGB(255, 0, 0);
+            *differing += matches ? 0 : 1;
+        }
+    return difference;
+}
+
+void Write(const Picture& picture, const std::filesystem::path& path)
+{
+    const int stride = (picture.width * 3 + 3) & ~3;
+    const auto size = static_cast<DWORD>(stride * picture.height);
+    const DWORD headers = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    BITMAPFILEHEADER file = {0x4D42, headers + size, 0, 0, headers};
+    BITMAPINFOHEADER info = {sizeof info, picture.width, picture.height, 1, 24, BI_RGB, size, 0, 0, 0, 0};
+    std::vector<BYTE> bits(size);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            BYTE* at = &bits[static_cast<std::size_t>((picture.height - 1 - y) * stride + 3 * x)];
+            const COLORREF colour = picture.At(x, y);
+            at[0] = GetBValue(colour);
+            at[1] = GetGValue(colour);
+            at[2] = GetRValue(colour);
+        }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info), sizeof info);
+    out.write(reinterpret_cast<const char*>(bits.data()), static_cast<std::streamsize>(bits.size()));
+}
+
+// Where a failing comparison writes a picture of that name: beside the run's
+// GoogleTest report (GTEST_OUTPUT=xml:PATH), named after it, else in the temporary folder.
+std::filesystem::path ReportPath(const std::string& name)
+{
+    const char* output = std::getenv("GTEST_OUTPUT");
+    if (output == nullptr || std::strncmp(output, "xml:", 4) != 0)
+        return test_support::TemporaryFolder() / name;
+    const std::filesystem::path report(output + 4);
+    return report.parent_path() / (report.stem().string() + "-" + name);
+}
+
+} // namespace picture
+
+TEST(Layout, DrawnAsTheKeptPicture)
+{
+    if (!test_support::UnderWine())
+        GTEST_SKIP() << "the kept picture is Wine's drawing, with its fonts and colours";
+    test_support::ScratchFolder folder("drawn");
+    (void)folder.File("sample.txt", test_support::Bytes("The quick brown fox jumps over the lazy dog"));
+    wchar_t before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.WideFolder().c_str()));
+    Dialog dialog(L"sample.txt");
+    SetCurrentDirectoryW(before);
+    ASSERT_TRUE(dialog.Made());
+    ASSERT_EQ(dialog.Text(IDC_MD5_VALUE), L"9e107d9d372bb6826bd81d3542a419d6");
+    ShowWindow(dialog.Window(), SW_SHOWNOACTIVATE);
+    UpdateWindow(dialog.Window());
+    const picture::Picture kept = picture::Kept();
+    const picture::Picture drawn = picture::Drawn(dialog.Window());
+    ShowWindow(dialog.Window(), SW_HIDE);
+    if (kept.width == drawn.width && kept.height == drawn.height) {
+        std::size_t differing = 0;
+        const picture::Picture difference = picture::Difference(kept, drawn, &differing);
+        if (differing == 0)
+            return;
+        picture::Write(difference, picture::ReportPath("drawn-difference.bmp"));
+        ADD_FAILURE() << differing << " pixels of the window unlike the kept picture's, in red in "
+                      << picture::ReportPath("drawn-difference.bmp").string();
+    } else {
+        ADD_FAILURE() << "the window draws " << drawn.width << "x" << drawn.height << " pixels, the kept picture "
+                      << kept.width << "x" << kept.height;
+    }
+    picture::Write(drawn, picture::ReportPath("drawn.bmp"));
+    std::cout << "the window as drawn: " << picture::ReportPath("drawn.bmp").string() << "\n";
+}

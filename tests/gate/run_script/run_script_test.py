@@ -1,13 +1,16 @@
 #!/usr/bin/python3
-"""The README's command to run Pelorin works on a host that runs no 32-bit
-code, started from any folder, where a relative name means a file of that
-folder: with PELORIN_NO_32BIT=1 it builds and runs the 64-bit Pelorin.exe, on a
-virtual display of its own, and prints the digest the window shows once it
-shows, however long the read takes: meanwhile, on a terminal, how far it is
-(a read held still half-way, on the flaky file system). Wine's
-loader is stood in for by one that refuses every 32-bit program, as such a host
-does, and that fails where a case asks: then the script ends with its own
-message and a non-zero exit, and leaves no Pelorin running.
+"""The README's command to run Pelorin, on the road of this build: in the
+32-bit build, on a host that runs 32-bit code, it runs the 32-bit Pelorin.exe;
+in the 64-bit build, with PELORIN_NO_32BIT=1, the 64-bit one, as on a host
+that runs no 32-bit code. Started from any folder, where a relative name means
+a file of that folder, it builds the program; with no display it runs it on a
+virtual one of its own and prints the digest the window shows once it shows,
+however long the read takes: meanwhile, on a terminal, how far it is (a read
+held still half-way, on the flaky file system); with a display it opens the
+window there, showing the digest. Wine's loader is stood in for by one that
+starts the real one, refuses every 32-bit program on the 64-bit road, as a
+host without 32-bit code does, and fails where a case asks: then the script
+ends with its own message and a non-zero exit, and leaves no Pelorin running.
 """
 import hashlib
 import os
@@ -23,13 +26,19 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
 sys.path.insert(0, os.path.join(ROOT, 'tests'))
 import flaky_fs  # noqa: E402
-from processes import environment, processes  # noqa: E402
+from processes import end_wine_programs, environment, processes  # noqa: E402
 
-# Stands in for Wine's 64-bit loader, which it starts for everything else.
+BUILD = os.environ['PELORIN_BUILD_FOLDER']
+BITS = int(os.environ['PELORIN_BUILD_BITS'])
+EXE = os.path.join(BUILD, 'Pelorin.exe')
+LIB = os.path.join(ROOT, 'scripts', 'lib')
+SAMPLE_MD5 = '9e107d9d372bb6826bd81d3542a419d6'
+
+# Stands in for Wine's loader (STAND_IN_LOADER), which it starts for everything else.
 STAND_IN = r'''#!/usr/bin/python3
 import os, struct, subprocess, sys
 args = sys.argv[1:]
-for arg in args:
+for arg in args if os.environ.get('STAND_IN_NO_32BIT') else []:
     if arg.lower().endswith('.exe') and os.path.isfile(arg):
         with open(arg, 'rb') as f:
             head = f.read(4096)
@@ -37,7 +46,7 @@ for arg in args:
             sys.exit('%s: Exec format error (a 32-bit program, on a host without 32-bit code)' % arg)
 if args[:1] == ['winepath.exe'] and os.environ.get('STAND_IN_WINEPATH_FAILS'):
     sys.exit('winepath.exe: failed, as the test asks')
-status = subprocess.call(['/usr/lib/wine/wine64', *args])
+status = subprocess.call([os.environ['STAND_IN_LOADER'], *args])
 if args and args[0].endswith('Pelorin.exe') and os.environ.get('STAND_IN_PELORIN_EXIT'):
     status = int(os.environ['STAND_IN_PELORIN_EXIT'])
 sys.exit(status)
@@ -54,39 +63,53 @@ def pelorin_processes(exe, prefix):
             and environment(process.pid).get('WINEPREFIX') == prefix]
 
 
+def host_runs_32_bit_code():
+    return subprocess.run(['bash', os.path.join(LIB, 'host.sh')], env=dict(os.environ, PELORIN_NO_32BIT=''),
+                          stdout=subprocess.PIPE, text=True, check=True).stdout.startswith('PELORIN_HOST_32BIT=yes')
+
+
 class RunScript(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        if BITS == 32 and not host_runs_32_bit_code():
+            raise unittest.SkipTest('the 32-bit road needs a host that runs 32-bit code')
         # In the build's folder, where the prefix made from the first one can share its files.
         cls.work = tempfile.TemporaryDirectory(prefix='pelorin-run-script-', dir=os.path.join(ROOT, 'build'))
-        cls.loader = os.path.join(cls.work.name, 'wine64')
+        cls.loader = os.path.join(cls.work.name, 'wine-loader')
         with open(cls.loader, 'w') as f:
             f.write(STAND_IN)
         os.chmod(cls.loader, stat.S_IRWXU)
         # A Wine prefix of its own, and so a Wine server and a desktop of its own:
-        # with the 64-bit prefix of the tests beside it, Pelorin's window would
-        # open on the desktop another test left up on another display.
-        cls.prefix = os.path.join(cls.work.name, 'wineprefix64')
+        # with the prefix of the tests beside it, Pelorin's window would open on
+        # the desktop another test left up on another display.
+        cls.prefix = os.path.join(cls.work.name, 'wineprefix')
+        # The road's own settings: the 32-bit one is the default of a host that runs 32-bit code.
+        if BITS == 64:
+            cls.road = dict(PELORIN_NO_32BIT='1', STAND_IN_NO_32BIT='1', STAND_IN_LOADER='/usr/lib/wine/wine64')
+        else:
+            cls.road = dict(STAND_IN_LOADER='wine')
+        cls.env = dict(os.environ, PELORIN_WINE=cls.loader, PELORIN_WINEPREFIX=cls.prefix, **cls.road)
+        for variable in ('PELORIN_WINEARCH', 'PELORIN_HOST_32BIT', 'PELORIN_NO_32BIT_WHY', 'PELORIN_NO_32BIT'):
+            if variable not in cls.road:
+                cls.env.pop(variable, None)
 
     @classmethod
     def tearDownClass(cls):
         subprocess.run(['wineserver', '-k'], env=dict(os.environ, WINEPREFIX=cls.prefix), stderr=subprocess.DEVNULL)
         cls.work.cleanup()
 
-    def start_script(self, name, stderr=subprocess.PIPE, folder=ROOT, **settings):
-        env = dict(os.environ, PELORIN_NO_32BIT='1', PELORIN_WINE=self.loader, PELORIN_WINEPREFIX=self.prefix,
-                   **settings)
-        # It makes a virtual display of its own, as for a user.
-        for variable in ('DISPLAY', 'PELORIN_WINEARCH', 'PELORIN_HOST_32BIT', 'PELORIN_NO_32BIT_WHY'):
-            env.pop(variable, None)
+    def start_script(self, name, stderr=subprocess.PIPE, folder=ROOT, display=False, **settings):
+        env = dict(self.env, **settings)
+        # Without a display it makes a virtual one of its own, as for a user.
+        if not display:
+            env.pop('DISPLAY')
         # Started by its name relative to the folder, as a user in it types it.
         script = os.path.relpath(os.path.join(ROOT, 'scripts', 'run.sh'), folder)
         return subprocess.Popen([script if '/' in script else './' + script, name], cwd=folder, env=env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=stderr, text=True)
 
     def assertNoPelorinLeft(self):
-        self.assertEqual(pelorin_processes(os.path.join(ROOT, 'build', 'windows64', 'Pelorin.exe'), self.prefix), [],
-                         'a Pelorin left running')
+        self.assertEqual(pelorin_processes(EXE, self.prefix), [], 'a Pelorin left running')
 
     def run_script(self, name='docs/sample.txt', folder=ROOT, **settings):
         run = self.start_script(name, folder=folder, **settings)
@@ -94,19 +117,36 @@ class RunScript(unittest.TestCase):
         self.assertNoPelorinLeft()
         return subprocess.CompletedProcess(run.args, run.returncode, out, err)
 
-    def test_without_32_bit_code_it_runs_the_64_bit_program(self):
+    def test_it_runs_the_program_of_its_road(self):
         run = self.run_script()
         self.assertEqual(run.returncode, 0, run.stderr)
         lines = run.stdout.splitlines()
-        self.assertTrue(lines[0].startswith('running the 64-bit %s: PELORIN_NO_32BIT=1 is set'
-                                            % os.path.join(ROOT, 'build', 'windows64', 'Pelorin.exe')), lines)
+        self.assertEqual(lines[0], 'running the 64-bit %s: PELORIN_NO_32BIT=1 is set' % EXE if BITS == 64
+                         else 'running the 32-bit %s' % EXE)
         self.assertIn('file name:  Z:%s' % os.path.join(ROOT, 'docs', 'sample.txt').replace('/', '\\'), lines)
-        self.assertIn('MD5:        9e107d9d372bb6826bd81d3542a419d6', lines)
+        self.assertIn('MD5:        ' + SAMPLE_MD5, lines)
+
+    def test_with_a_display_the_window_opens_there(self):
+        run = self.start_script('sample.txt', folder=os.path.join(ROOT, 'docs'), display=True)
+        shown = subprocess.run([sys.executable, os.path.join(LIB, 'await-window.py'), str(run.pid)], env=self.env)
+        probe = [os.path.join(LIB, 'wine-run.sh'), os.path.join(BUILD, 'tests', 'pelorin_window_probe.exe')]
+        # The probe waits for a window as long as it takes: it runs only once one shows.
+        if shown.returncode == 0:
+            fields = subprocess.run(probe, env=self.env, stdout=subprocess.PIPE, text=True)
+            closed = subprocess.run(probe + ['--close'], env=self.env, stdout=subprocess.DEVNULL)
+        if shown.returncode != 0 or closed.returncode != 0:  # a box of its own keeps it there
+            end_wine_programs(self.prefix)
+        out, err = run.communicate()
+        self.assertNoPelorinLeft()
+        self.assertEqual(shown.returncode, 0, "Pelorin's window never showed: %s" % err)
+        self.assertEqual(fields.stdout.splitlines()[:2],
+                         ['Z:' + os.path.join(ROOT, 'docs', 'sample.txt').replace('/', '\\'), SAMPLE_MD5])
+        self.assertEqual(run.returncode, 1, 'Pelorin, closed, ends with exit code 1: %s' % err)
 
     def test_a_relative_name_means_the_folder_it_is_started_in(self):
         run = self.run_script('sample.txt', folder=os.path.join(ROOT, 'docs'))
         self.assertEqual(run.returncode, 0, run.stderr)
-        self.assertIn('MD5:        9e107d9d372bb6826bd81d3542a419d6', run.stdout.splitlines())
+        self.assertIn('MD5:        ' + SAMPLE_MD5, run.stdout.splitlines())
 
     def test_a_read_held_still_shows_how_far_it_is_and_then_the_digest(self):
         folder = os.environ['PELORIN_FLAKY_FS']
