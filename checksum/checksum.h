@@ -55,6 +55,11 @@ enum NameRoad : std::uint8_t { kNameTooLong, kNameByCodePage, kNameByUtf16 };
 NameRoad ChooseNameRoad(int utf16Length, bool convertsExactly, int codePageLength);
 
 #if defined(_WIN32)
+// The road of a name in UTF-16 where the ANSI code page is codePage
+// (GetACP()); where it goes by the code page, its form there, ended, is in
+// codePageName (2 * kFileNameSize bytes).
+NameRoad NameRoadIn(unsigned codePage, const wchar_t* name, char* codePageName);
+
 // ComputeFileDigest for a name in UTF-16, as the window hands it over.
 void ComputeFileDigestW(const wchar_t* name, FileDigest* result);
 #endif

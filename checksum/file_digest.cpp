@@ -63,14 +63,19 @@ struct FileState {
 bool ReadFileState(std::FILE* stream, FileState* state)
 {
 #if defined(_WIN32)
-    BY_HANDLE_FILE_INFORMATION information;
+    // Not GetFileInformationByHandle, which may return partial information on
+    // a network redirector (so says its documentation), zeros that would
+    // compare equal before and after: each of these gives its value or fails.
+    // A file system that keeps no time of last write gives 0, and then the
+    // size alone tells.
     // The C runtime hands the stream's handle over as an integer.
     const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))); // NOLINT(performance-no-int-to-ptr)
-    if (!GetFileInformationByHandle(file, &information))
+    LARGE_INTEGER size;
+    FILETIME lastWrite;
+    if (!GetFileSizeEx(file, &size) || !GetFileTime(file, nullptr, nullptr, &lastWrite))
         return false;
-    state->size = static_cast<std::uint64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
-    state->lastWrite = static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32 |
-                       information.ftLastWriteTime.dwLowDateTime;
+    state->size = static_cast<std::uint64_t>(size.QuadPart);
+    state->lastWrite = static_cast<std::uint64_t>(lastWrite.dwHighDateTime) << 32 | lastWrite.dwLowDateTime;
 #else
     struct stat status;
     if (fstat(fileno(stream), &status) != 0)
@@ -224,21 +229,32 @@ NameRoad ChooseNameRoad(int utf16Length, bool convertsExactly, int codePageLengt
 }
 
 #if defined(_WIN32)
-void ComputeFileDigestW(const wchar_t* name, FileDigest* result)
+NameRoad NameRoadIn(unsigned codePage, const wchar_t* name, char* codePageName)
 {
     const int length = static_cast<int>(std::char_traits<wchar_t>::length(name));
-    // Room for every name of up to 259 characters, each up to two bytes.
-    char szCodePageName[2 * kFileNameSize] = {};
+    // UTF-8 as the ANSI code page (Windows 10 1903 on, where the user picks it)
+    // holds every name, but WideCharToMultiByte refuses WC_NO_BEST_FIT_CHARS
+    // and lpUsedDefaultChar for it: such a name goes by UTF-16, counted in
+    // UTF-16 units, as one the code page lacks does elsewhere.
+    if (codePage == CP_UTF8)
+        return ChooseNameRoad(length, false, 0);
     BOOL usedDefault = FALSE;
     int converted = 0;
     if (length < kFileNameSize) {
         // Without best fit, a character the ANSI code page lacks is reported, never
         // turned into a look-alike (checksum.h, on names).
-        converted = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, length + 1, szCodePageName,
-                                        sizeof szCodePageName, nullptr, &usedDefault);
+        converted = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, name, length + 1, codePageName,
+                                        2 * kFileNameSize, nullptr, &usedDefault);
     }
     const bool exact = converted > 0 && !usedDefault;
-    switch (ChooseNameRoad(length, exact, exact ? converted - 1 : 0)) {
+    return ChooseNameRoad(length, exact, exact ? converted - 1 : 0);
+}
+
+void ComputeFileDigestW(const wchar_t* name, FileDigest* result)
+{
+    // Room for every name of up to 259 characters, each up to two bytes.
+    char szCodePageName[2 * kFileNameSize] = {};
+    switch (NameRoadIn(GetACP(), name, szCodePageName)) {
     case kNameByCodePage:
         ComputeFileDigest(szCodePageName, result);
         break;

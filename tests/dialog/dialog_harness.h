@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <dlgs.h> // cmb13: the file-open dialog's file-name box
 #include <shlobj.h>
 
 #include <algorithm>
@@ -81,7 +80,7 @@ inline BOOL CALLBACK ReadChild(HWND child, LPARAM lParam)
 
 inline Box ReadBox(HWND window)
 {
-    Box box = {window, GetDlgItem(window, cmb13) != nullptr, L"", L"", nullptr, {}};
+    Box box = {window, driver::OpenDialogNameBox(window) != nullptr, L"", L"", nullptr, {}};
     std::vector<wchar_t> text(1024);
     GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
     box.caption = text.data();
@@ -156,6 +155,12 @@ inline LRESULT CALLBACK WatchBoxes(int code, WPARAM wParam, LPARAM lParam)
     // A box may be activated more than once (a busy desktop moves the focus about): it is answered once.
     if (owner == g_dialog && !seen(window)) {
         g_boxes.push_back(ReadBox(window));
+        if (!g_boxes.back().openDialog && GetDlgItem(window, driver::kMessageText) == nullptr) {
+            // Neither of the boxes the dialog raises: cancelled, not mistaken for one and left waiting.
+            g_unexpected.push_back(L"no message box nor file-open dialog: " + g_boxes.back().caption);
+            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            return CallNextHookEx(nullptr, code, wParam, lParam);
+        }
         if (g_answers.whileUp)
             g_answers.whileUp();
         Answer(g_boxes.back());

@@ -322,7 +322,10 @@ TEST(Layout, TabOrderFromExitRoundToExit)
 // (drawn.bmp, a 24-bit BMP in the test program's resources): the client area
 // with sample.txt's digest shown. A font may draw a glyph a pixel aside, so a
 // pixel counts as different only where neither picture has a colour like the
-// other's within a pixel of it. The picture is Wine's drawing, with its
+// other's within a pixel of it; and another release of the font's rasterizer
+// may drop a lone pixel of a glyph (one, from Debian 12's Wine to Debian 13's),
+// so a few may differ: far fewer than a picture swapped for another makes
+// (144) or a button moved (750). The picture is Wine's drawing, with its
 // fonts and colours, which Windows draws otherwise: there the case skips. On
 // a failure the window as drawn and the difference (in red) are written beside
 // the test's report; a change meant to change the look copies the first over
@@ -477,7 +480,8 @@ TEST(Layout, DrawnAsTheKeptPicture)
     if (kept.width == drawn.width && kept.height == drawn.height) {
         std::size_t differing = 0;
         const picture::Picture difference = picture::Difference(kept, drawn, &differing);
-        if (differing == 0)
+        const std::size_t kFontsMayDiffer = 16;
+        if (differing <= kFontsMayDiffer)
             return;
         picture::Write(difference, picture::ReportPath("drawn-difference.bmp"));
         ADD_FAILURE() << differing << " pixels of the window unlike the kept picture's, in red in "

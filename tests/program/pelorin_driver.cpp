@@ -187,9 +187,36 @@ std::wstring WindowText(HWND window)
     return text.data();
 }
 
-void SetOpenDialogName(HWND open, const std::wstring& name)
+namespace {
+
+BOOL CALLBACK FindNameBox(HWND child, LPARAM found)
 {
-    Send(GetDlgItem(open, cmb13), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    if (GetDlgCtrlID(child) != cmb13)
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
+} // namespace
+
+HWND OpenDialogNameBox(HWND box)
+{
+    HWND found = nullptr;
+    EnumChildWindows(box, FindNameBox, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool SetOpenDialogName(HWND open, const std::wstring& name)
+{
+    HWND box = OpenDialogNameBox(open);
+    if (box == nullptr)
+        return false;
+    // The box is a combo box, or a ComboBoxEx around one: the text goes to the edit field in it.
+    HWND field = box;
+    for (HWND inner = box; inner != nullptr; inner = GetWindow(inner, GW_CHILD))
+        field = inner;
+    Send(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    return true;
 }
 
 std::wstring MessageText(HWND box)
@@ -293,6 +320,11 @@ bool Pelorin::ChooseInOpenDialog(const std::wstring& name, const std::wstring& f
     HWND open = WaitForOwnedDialog();
     if (open == nullptr)
         return false;
+    if (OpenDialogNameBox(open) == nullptr) {
+        (void)std::fprintf(stderr, "driver: the box that came up is no file-open dialog\n");
+        Dismiss(open, IDCANCEL);
+        return false;
+    }
     if (!folder.empty()) {
         // OK on a folder's name goes into it; the dialog stays.
         SetOpenDialogName(open, folder);

@@ -24,8 +24,14 @@ namespace driver {
 const wchar_t kCaption[] = L"" PELORIN_CAPTION;
 const int kMessageText = 0xFFFF; // a message box's text, as its control id
 
-// Writes a name into the file-open dialog's file-name box, from any process.
-void SetOpenDialogName(HWND open, const std::wstring& name);
+// The file-name box of a file-open dialog, nullptr in any other box. The
+// Explorer-style dialog (Wine's, Windows XP's) has it as its child cmb13; the
+// Common Item Dialog that Windows Vista and later show in its place has a box
+// of that id further down.
+HWND OpenDialogNameBox(HWND box);
+// Writes a name into the file-open dialog's file-name box, from any process;
+// false if the box is no file-open dialog.
+bool SetOpenDialogName(HWND open, const std::wstring& name);
 
 // The folder of the running program: the tests are built side by side.
 std::wstring OwnFolder();
