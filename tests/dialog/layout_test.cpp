@@ -427,7 +427,7 @@ Picture Difference(const Picture& kept, const Picture& drawn, std::size_t* diffe
 void Write(const Picture& picture, const std::filesystem::path& path)
 {
     const int stride = (picture.width * 3 + 3) & ~3;
-    const auto size = static_cast<DWORD>(stride * picture.height);
+    const DWORD size = static_cast<DWORD>(stride) * static_cast<DWORD>(picture.height);
     const DWORD headers = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
     BITMAPFILEHEADER file = {0x4D42, headers + size, 0, 0, headers};
     BITMAPINFOHEADER info = {sizeof info, picture.width, picture.height, 1, 24, BI_RGB, size, 0, 0, 0, 0};
