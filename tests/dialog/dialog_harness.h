@@ -2,10 +2,11 @@
 // window: made from the program's own template with its own dialog procedure,
 // g_hInstance and g_szCmdLineFile set first as WinMain sets them, and worked
 // through direct, synchronous calls. It shows only where a case draws it, and
-// nothing here needs the keyboard focus. The boxes the dialog opens modally (the message box, the
-// file-open dialog) are read and answered from a hook on this thread as they
-// come up; they are real windows on the screen, so these tests take the
-// display in turn with the real program's (tests/dialog/CMakeLists.txt).
+// nothing here needs the keyboard focus. The boxes the dialog opens modally
+// (the message box, the file-open dialog) are read and answered from a hook on
+// this thread as they come up; they are real windows on the screen, so these
+// tests take the display in turn with the real program's
+// (tests/dialog/CMakeLists.txt).
 #ifndef PELORIN_TESTS_DIALOG_DIALOG_HARNESS_H
 #define PELORIN_TESTS_DIALOG_DIALOG_HARNESS_H
 

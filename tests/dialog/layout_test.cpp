@@ -444,6 +444,7 @@ void Write(const Picture& picture, const std::filesystem::path& path)
     out.write(reinterpret_cast<const char*>(&file), sizeof file);
     out.write(reinterpret_cast<const char*>(&info), sizeof info);
     out.write(reinterpret_cast<const char*>(bits.data()), static_cast<std::streamsize>(bits.size()));
+    EXPECT_TRUE(out.good()) << "could not write " << path.string();
 }
 
 // Where a failing comparison writes a picture of that name: beside the run's

@@ -206,17 +206,13 @@ HWND OpenDialogNameBox(HWND box)
     return found;
 }
 
-bool SetOpenDialogName(HWND open, const std::wstring& name)
+void SetOpenDialogName(HWND open, const std::wstring& name)
 {
-    HWND box = OpenDialogNameBox(open);
-    if (box == nullptr)
-        return false;
     // The box is a combo box, or a ComboBoxEx around one: the text goes to the edit field in it.
-    HWND field = box;
-    for (HWND inner = box; inner != nullptr; inner = GetWindow(inner, GW_CHILD))
+    HWND field = OpenDialogNameBox(open);
+    for (HWND inner = field; inner != nullptr; inner = GetWindow(inner, GW_CHILD))
         field = inner;
     Send(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    return true;
 }
 
 std::wstring MessageText(HWND box)

@@ -29,9 +29,8 @@ const int kMessageText = 0xFFFF; // a message box's text, as its control id
 // Common Item Dialog that Windows Vista and later show in its place has a box
 // of that id further down.
 HWND OpenDialogNameBox(HWND box);
-// Writes a name into the file-open dialog's file-name box, from any process;
-// false if the box is no file-open dialog.
-bool SetOpenDialogName(HWND open, const std::wstring& name);
+// Writes a name into the file-open dialog's file-name box, from any process.
+void SetOpenDialogName(HWND open, const std::wstring& name);
 
 // The folder of the running program: the tests are built side by side.
 std::wstring OwnFolder();

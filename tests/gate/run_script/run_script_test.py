@@ -102,7 +102,7 @@ class RunScript(unittest.TestCase):
         env = dict(self.env, **settings)
         # Without a display it makes a virtual one of its own, as for a user.
         if not display:
-            env.pop('DISPLAY')
+            env.pop('DISPLAY', None)
         # Started by its name relative to the folder, as a user in it types it.
         script = os.path.relpath(os.path.join(ROOT, 'scripts', 'run.sh'), folder)
         return subprocess.Popen([script if '/' in script else './' + script, name], cwd=folder, env=env,
