@@ -13,8 +13,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Static runtime: the executables start on a bare Windows with no mingw DLLs.
-# DEP and ASLR are stated, not left to the linker's defaults.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--nxcompat,--dynamicbase ${PELORIN_MINGW_LINKER_FLAGS}")
-
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/lib/wine-test.sh)

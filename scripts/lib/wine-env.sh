@@ -42,7 +42,7 @@ if setarch "$(uname -m)" --addr-no-randomize true 2>/dev/null; then
 else
     pelorin_wine=("$PELORIN_WINE")
     echo "wine-env.sh: this host refuses a fixed address-space layout (setarch --addr-no-randomize):" \
-        "about one start in 4,000 of a 64-bit Windows program may fail" >&2
+        "a 64-bit Windows program may now and then fail to start (scripts/lib/wine-env.sh says why)" >&2
 fi
 # The architecture's own prefix, which another of the same is made from (wine-prefix.sh).
 case "$WINEARCH" in

@@ -236,13 +236,13 @@ TEST(ChooseNameRoad, Cases)
     } cases[] = {
         {0, true, 0, kNameByCodePage, "empty: refused later as ever"},
         {9, true, 9, kNameByCodePage, "plain name"},
-        {259, true, 259, kNameByCodePage, "259 characters"},
-        {260, true, 260, kNameTooLong, "260 characters"},
-        {130, true, 260, kNameTooLong, "Chinese name of 260 bytes, the limit of today"},
-        {129, true, 258, kNameByCodePage, "Chinese name of 258 bytes"},
+        {kFileNameSize - 1, true, kFileNameSize - 1, kNameByCodePage, "259 characters"},
+        {kFileNameSize, true, kFileNameSize, kNameTooLong, "260 characters"},
+        {kFileNameSize / 2, true, kFileNameSize, kNameTooLong, "Chinese name of 260 bytes, the limit of today"},
+        {kFileNameSize / 2 - 1, true, kFileNameSize - 2, kNameByCodePage, "Chinese name of 258 bytes"},
         {9, false, 0, kNameByUtf16, "a look-alike would stand in"},
-        {259, false, 0, kNameByUtf16, "259 units without an exact form"},
-        {260, false, 0, kNameTooLong, "260 units without an exact form"},
+        {kFileNameSize - 1, false, 0, kNameByUtf16, "259 units without an exact form"},
+        {kFileNameSize, false, 0, kNameTooLong, "260 units without an exact form"},
         {32767, false, 0, kNameTooLong, "the longest name"},
     };
     for (const auto& c : cases)

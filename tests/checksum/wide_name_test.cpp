@@ -84,10 +84,11 @@ TEST_F(WideNames, LongNamesAreRefusedWhole)
 {
     // 259 units is the longest name of the UTF-16 road, which a character no code page holds takes.
     const std::wstring outside = test_support::kOutsideEveryCodePage;
-    const std::wstring longest = File(outside + std::wstring(259 - stem_.size() - 1, L'l'), "longest");
-    ASSERT_EQ(longest.size(), 259u);
+    const auto longestSize = static_cast<std::size_t>(kFileNameSize - 1);
+    const std::wstring longest = File(outside + std::wstring(longestSize - stem_.size() - 1, L'l'), "longest");
+    ASSERT_EQ(longest.size(), longestSize);
     EXPECT_EQ(DigestText(longest), EngineDigest(Bytes("longest")));
-    const std::wstring tooLong = File(outside + std::wstring(260 - stem_.size() - 1, L'l'), "too long");
+    const std::wstring tooLong = File(outside + std::wstring(longestSize + 1 - stem_.size() - 1, L'l'), "too long");
     EXPECT_EQ(DigestText(tooLong), PELORIN_TEXT_INVALID_FILE_NAME);
 }
 
@@ -110,14 +111,15 @@ TEST_F(WideNames, CodePageNamesAreMeasuredInBytes)
     // That character, as many as the limit lets in, in folders of 50 at most:
     // Linux's file systems, under Wine, hold no name of over 255 UTF-8 bytes.
     std::wstring run;
-    for (int count = 1; test_support::NameLength(stem + run + held) <= 259; ++count) {
+    for (int count = 1; test_support::NameLength(stem + run + held) < kFileNameSize; ++count) {
         run += held;
-        if (count % 50 == 0 && test_support::NameLength(stem + run + L"\\" + held) <= 259) {
+        if (count % 50 == 0 && test_support::NameLength(stem + run + L"\\" + held) < kFileNameSize) {
             run += L"\\";
             ASSERT_TRUE(CreateDirectoryW((stem_ + run).c_str(), nullptr));
         }
     }
-    const std::wstring longest = stem + run + std::wstring(259 - test_support::NameLength(stem + run), L'l');
+    const std::wstring longest =
+        stem + run + std::wstring(kFileNameSize - 1 - test_support::NameLength(stem + run), L'l');
     const std::wstring tooLong = stem + run + held;
     ASSERT_FALSE(test_support::AnsiBytes(tooLong).empty());
     File(longest.substr(stem.size()), "longest");

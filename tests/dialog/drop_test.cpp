@@ -51,7 +51,8 @@ TEST_F(Drop, TheFirstFileDroppedIsDigested)
 // Its first 259 characters name another file, which exists.
 TEST_F(Drop, ANameTooLongToHoldIsShownWholeAndNeverDigested)
 {
-    const std::wstring cut = folder_.FileOfNameLength(259, L'b', test_support::Bytes("the file of the cut name"));
+    const std::wstring cut =
+        folder_.FileOfNameLength(kFileNameSize - 1, L'b', test_support::Bytes("the file of the cut name"));
     const std::wstring dropped = cut + std::wstring(41, L'b');
     Dialog dialog;
     ASSERT_TRUE(dialog.Made());

@@ -49,7 +49,7 @@ protected:
 TEST_F(Hardening, TypedNames)
 {
     const std::wstring chinese = File(L"\u4E2D\u6587 \u6587\u4EF6.txt", "chinese"); // 中文 文件.txt
-    const std::wstring name259 = folder_.FileOfNameLength(259, L'N', Bytes("259"));
+    const std::wstring name259 = folder_.FileOfNameLength(kFileNameSize - 1, L'N', Bytes("259"));
     const std::wstring name258 = folder_.FileOfNameLength(258, L'D', Bytes("258"));
     const std::vector<Case> cases = {
         {L"", kInvalidName},
@@ -58,7 +58,7 @@ TEST_F(Hardening, TypedNames)
         {name259, kDigestOfName},
         // Longer than a file name can be: its first 259 characters name another file.
         {name259 + L"X", kInvalidName},
-        {name259 + std::wstring(10000 - 259, L'X'), kInvalidName},
+        {name259 + std::wstring(10000 - (kFileNameSize - 1), L'X'), kInvalidName},
         {name258 + L"\u4E2D", kInvalidName}, // 中: two bytes in code page 936, 260 in all
         {chinese, kDigestOfName},
         {test_support::Quoted(chinese), kInvalidName},

@@ -79,7 +79,7 @@ TEST_F(Window, WaysToEnd)
 TEST_F(Window, CommandLineFileDigestedBeforeTheWindowShows)
 {
     const std::wstring plain = File(L"plain.txt", "plain text\r\n");
-    const std::wstring name259 = FileOfNameLength(259, L'N');
+    const std::wstring name259 = FileOfNameLength(kFileNameSize - 1, L'N');
     const struct {
         std::wstring file;
         std::wstring value;
@@ -197,7 +197,7 @@ TEST_F(Window, OpenDialogOfTheOlderRecordWithItsReadOnlyBox)
 // 259 characters is refused, never cut to the file its first 259 name.
 TEST_F(Window, LongPastedNameIsShownWholeAndRefused)
 {
-    const std::wstring name259 = FileOfNameLength(259, L'P');
+    const std::wstring name259 = FileOfNameLength(kFileNameSize - 1, L'P');
     Dialog dialog;
     ASSERT_TRUE(dialog.Made());
     for (const std::wstring& pasted : {name259 + L"X", name259 + std::wstring(5000, L'X')}) {
@@ -212,7 +212,7 @@ TEST_F(Window, FileChosenInTheOpenDialog)
 {
     const std::wstring chosen = File(L"chosen.dat", std::string(1025, 'c'));
     const std::wstring missing = folder_->Path(L"not-there.dat");
-    const std::wstring name259 = FileOfNameLength(259, L'B');
+    const std::wstring name259 = FileOfNameLength(kFileNameSize - 1, L'B');
     Dialog dialog;
     ASSERT_TRUE(dialog.Made());
     const struct {

@@ -113,8 +113,9 @@ class Executable(unittest.TestCase):
         self.assertEqual((self.pe.FILE_HEADER.Machine, header.Magic), (0x14C, 0x10B) if BITS == 32 else (0x8664, 0x20B))
         self.assertEqual(header.Subsystem, 2)
         # Windows refuses to start a program whose headers ask for a later
-        # version than its own: the 32-bit Pelorin runs on Windows XP (5.1),
-        # the 64-bit one on XP's 64-bit edition (5.2), as the README promises.
+        # version than its own: the 32-bit Pelorin runs on Windows XP (5.1), as
+        # the README promises, and the 64-bit one on the oldest Windows for x64,
+        # XP's 64-bit edition (5.2).
         oldest = (5, 1) if BITS == 32 else (5, 2)
         self.assertLessEqual((header.MajorSubsystemVersion, header.MinorSubsystemVersion), oldest)
         self.assertLessEqual((header.MajorOperatingSystemVersion, header.MinorOperatingSystemVersion), oldest)

@@ -45,7 +45,7 @@ TEST_F(Program, CommandLineTails)
     const std::wstring joined = File(L"ab.txt", "a and b");
     const std::wstring chinese = File(kChineseName, "chinese");
     const std::wstring large = LargeFile(folder_->Path(L"large.bin"));
-    const std::wstring name259 = folder_->FileOfNameLength(259, L'N', test_support::Bytes("259"));
+    const std::wstring name259 = folder_->FileOfNameLength(kFileNameSize - 1, L'N', test_support::Bytes("259"));
     const struct {
         std::wstring tail;
         std::wstring shown;    // in the file-name field
@@ -59,7 +59,8 @@ TEST_F(Program, CommandLineTails)
         {large, large, large, L""},
         {name259, name259, name259, L""},
         // Longer names are shown whole and refused: cut, each would name the file of the first 259 characters.
-        {name259 + std::wstring(10000 - 259, L'X'), name259 + std::wstring(10000 - 259, L'X'), L"", kInvalidName},
+        {name259 + std::wstring(10000 - (kFileNameSize - 1), L'X'),
+         name259 + std::wstring(10000 - (kFileNameSize - 1), L'X'), L"", kInvalidName},
         {Quoted(plain) + L" " + Quoted(joined), plain + L" " + joined, L"", kInvalidName},
         {L"   ", L"", L"", L""},    // blanks after the program's name are skipped
         {L"\"\"\"", L"", L"", L""}, // only quotes: nothing to compute

@@ -9,9 +9,9 @@ DLL shows nothing here. What Wine can show is the call itself: Pelorin's own
 module asks for SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) before
 the stack protector's seeding (CryptAcquireContext loads the provider's DLLs),
 before any LoadLibrary of its own and before the dialog is created; and it
-looks the function up in kernel32.dll, which has it wherever Windows does
-(Vista and 7 with KB2533623 have no kernelbase.dll, where Wine's kernel32
-forwards it).
+looks the function up in kernel32.dll, where Microsoft documents it for every
+Windows that has it (Windows 8 on, and Vista and 7 with KB2533623; Vista has no
+kernelbase.dll, where Wine's kernel32 forwards it).
 
 Reading: Pelorin reads a file through its stream's buffer, so that a file on a
 network share is asked for in large requests, not in one request a 512-byte

@@ -124,7 +124,7 @@ class Window:
         lines = result.stdout.decode('utf-8', errors='replace').splitlines()
         if not lines:
             raise RuntimeError('the probe printed nothing at %s' % (' '.join(action) or 'reading the fields'))
-        lines += ['', '']  # --labels prints two lines, --compare one
+        lines += ['', '']  # --compare prints one line, its message
         return lines[0], lines[1], lines[2]
 
     def wait_for_fields(self, name):

@@ -1,8 +1,7 @@
 #!/usr/bin/python3
 """Wine's programs start with a fixed address-space layout
 (scripts/lib/wine-env.sh): a program the scripts start, and one that it starts
-in turn, as a test program starts Pelorin. With the layout left random, about
-one start in 4,000 of a 64-bit program fails before it runs.
+in turn, as a test program starts Pelorin; why, wine-env.sh says.
 """
 import os
 import subprocess
