@@ -15,7 +15,9 @@ from xml.etree import ElementTree
 import pefile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'lib'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts'))
 import program_sources  # noqa: E402
+from make_images import FRAME_BLUE as FRAME, ICON_BLUE, WHITE  # noqa: E402 (the colours the pictures are drawn in)
 
 EXE = OBJDUMP = None
 BITS = 32
@@ -25,9 +27,6 @@ LANG_NEUTRAL = 0
 LANG_ZH_CN = 0x0804
 LANG_EN_US = 0x0409
 CLASS_ORDINALS = {'button': 0x80, 'edit': 0x81, 'static': 0x82}
-FRAME = (25, 67, 151)
-ICON_BLUE = (0, 0, 255)
-WHITE = (255, 255, 255)
 
 WS_CHILD, WS_VISIBLE, WS_BORDER, WS_TABSTOP = 0x40000000, 0x10000000, 0x00800000, 0x00010000
 BS_PUSHBUTTON, BS_DEFPUSHBUTTON, BS_GROUPBOX = 0x0, 0x1, 0x7

@@ -65,9 +65,9 @@ class Archive(WindowTestCase):
         cls.work.cleanup()
 
     def test_its_name_and_entries_and_nothing_else(self):
-        with open(os.path.join(ROOT, 'CMakeLists.txt')) as f:
-            version = re.search(r'project\(Pelorin VERSION ([0-9.]+)', f.read()).group(1)
-        self.assertEqual(self.archive, os.path.join(ROOT, 'build', 'release', 'Pelorin-%s.zip' % version))
+        # The version project() gives.
+        self.assertEqual(self.archive,
+                         os.path.join(ROOT, 'build', 'release', 'Pelorin-%s.zip' % os.environ['PELORIN_VERSION']))
         self.assertEqual(run('unzip', '-Z1', self.archive).stdout.splitlines(), ENTRIES)
         tested = run('unzip', '-t', self.archive)
         self.assertEqual(tested.returncode, 0, tested.stdout)
