@@ -4,22 +4,19 @@
 
 #include <cstdint>
 
-// Each text for the user twice: in code page 936, as the operations on ANSI
-// texts give it, and in UTF-16, as the ones the window calls give it and the
-// window shows it, which reads right whatever the system's code page for
-// non-Unicode programs is.
+// The texts the operations give for their outcomes, in UTF-16 as the window
+// shows them, which reads right whatever the system's code page for
+// non-Unicode programs is. They stand here, once, and not in a string table
+// of pelorin.rc: the operations are standard C++, built and tested natively
+// too, where no resource can be loaded; the scripts and tests that look for
+// them read them here (scripts/lib/program_sources.py).
 // 文件名无效
-#define PELORIN_TEXT_INVALID_FILE_NAME "\xCE\xC4\xBC\xFE\xC3\xFB\xCE\xDE\xD0\xA7"
 #define PELORIN_UTF16_INVALID_FILE_NAME u"\u6587\u4EF6\u540D\u65E0\u6548"
 // 读取文件失败
-#define PELORIN_TEXT_READ_FAILED "\xB6\xC1\xC8\xA1\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC"
 #define PELORIN_UTF16_READ_FAILED u"\u8BFB\u53D6\u6587\u4EF6\u5931\u8D25"
 // MD5 校验值与参照值相同！
-#define PELORIN_TEXT_VALUES_MATCH "MD5 \xD0\xA3\xD1\xE9\xD6\xB5\xD3\xEB\xB2\xCE\xD5\xD5\xD6\xB5\xCF\xE0\xCD\xAC\xA3\xA1"
 #define PELORIN_UTF16_VALUES_MATCH u"MD5 \u6821\u9A8C\u503C\u4E0E\u53C2\u7167\u503C\u76F8\u540C\uFF01"
 // MD5 校验值与参照值不同！
-#define PELORIN_TEXT_VALUES_DIFFER \
-    "MD5 \xD0\xA3\xD1\xE9\xD6\xB5\xD3\xEB\xB2\xCE\xD5\xD5\xD6\xB5\xB2\xBB\xCD\xAC\xA3\xA1"
 #define PELORIN_UTF16_VALUES_DIFFER u"MD5 \u6821\u9A8C\u503C\u4E0E\u53C2\u7167\u503C\u4E0D\u540C\uFF01"
 
 // A file name holds at most 259 characters and its terminator: 260 units of
@@ -66,20 +63,13 @@ void ComputeFileDigestW(const wchar_t* name, FileDigest* result);
 
 // The text for the MD5 value field: the digest as 32 lowercase hexadecimal
 // digits, or the failure text. text: 33 units or more.
-void FileDigestText(const FileDigest& result, char* text);
-void FileDigestTextUtf16(const FileDigest& result, char16_t* text);
-
-// A file name turned into the code page 936 text for the MD5 value field.
-// result: 33 bytes or more.
-void ComputeFileDigestText(const char* name, char* result);
+void FileDigestText(const FileDigest& result, char16_t* text);
 
 enum CompareOutcome : std::uint8_t { kCompareMatch, kCompareDiffer };
 
-// Match only when the two texts are the same bytes, or the same UTF-16 units.
-CompareOutcome CompareWithReference(const char* value, const char* reference);
+// Match only when the two texts are the same UTF-16 units.
 CompareOutcome CompareWithReference(const char16_t* value, const char16_t* reference);
-const char* CompareOutcomeText(CompareOutcome outcome);
-const char16_t* CompareOutcomeTextUtf16(CompareOutcome outcome);
+const char16_t* CompareOutcomeText(CompareOutcome outcome);
 
 // The file name from the command line in UTF-16, all zero until
 // ExtractCommandLineFile runs.

@@ -157,37 +157,9 @@ void DigestStream(std::FILE* stream, FileDigest* result)
     result->outcome = kDigestComputed;
 }
 
-template <typename Char>
-void CopyText(Char* text, const Char* from)
+void CopyText(char16_t* text, const char16_t* from)
 {
-    std::char_traits<Char>::copy(text, from, std::char_traits<Char>::length(from) + 1);
-}
-
-// The failure texts of one encoding.
-template <typename Char>
-struct FailureTexts {
-    const Char* invalidName;
-    const Char* readFailed;
-};
-
-// Either encoding's text for the MD5 value field, from the same outcome.
-template <typename Char>
-void RenderFileDigest(const FileDigest& result, const FailureTexts<Char>& failures, Char* text)
-{
-    if (result.outcome == kDigestInvalidName) {
-        CopyText(text, failures.invalidName);
-        return;
-    }
-    if (result.outcome == kDigestReadFailed) {
-        CopyText(text, failures.readFailed);
-        return;
-    }
-    static const char kHexDigits[] = "0123456789abcdef";
-    for (std::size_t i = 0; i < 16; ++i) {
-        text[2 * i] = static_cast<Char>(kHexDigits[result.digest[i] >> 4]);
-        text[2 * i + 1] = static_cast<Char>(kHexDigits[result.digest[i] & 15]);
-    }
-    text[32] = Char();
+    std::char_traits<char16_t>::copy(text, from, std::char_traits<char16_t>::length(from) + 1);
 }
 
 } // namespace
@@ -201,23 +173,22 @@ void ComputeFileDigest(const char* name, FileDigest* result)
     DigestStream(OpenNamedFile(name), result);
 }
 
-void FileDigestText(const FileDigest& result, char* text)
+void FileDigestText(const FileDigest& result, char16_t* text)
 {
-    const FailureTexts<char> codePage936 = {PELORIN_TEXT_INVALID_FILE_NAME, PELORIN_TEXT_READ_FAILED};
-    RenderFileDigest(result, codePage936, text);
-}
-
-void FileDigestTextUtf16(const FileDigest& result, char16_t* text)
-{
-    const FailureTexts<char16_t> utf16 = {PELORIN_UTF16_INVALID_FILE_NAME, PELORIN_UTF16_READ_FAILED};
-    RenderFileDigest(result, utf16, text);
-}
-
-void ComputeFileDigestText(const char* name, char* result)
-{
-    FileDigest digest;
-    ComputeFileDigest(name, &digest);
-    FileDigestText(digest, result);
+    if (result.outcome == kDigestInvalidName) {
+        CopyText(text, PELORIN_UTF16_INVALID_FILE_NAME);
+        return;
+    }
+    if (result.outcome == kDigestReadFailed) {
+        CopyText(text, PELORIN_UTF16_READ_FAILED);
+        return;
+    }
+    static const char kHexDigits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < 16; ++i) {
+        text[2 * i] = static_cast<char16_t>(kHexDigits[result.digest[i] >> 4]);
+        text[2 * i + 1] = static_cast<char16_t>(kHexDigits[result.digest[i] & 15]);
+    }
+    text[32] = u'\0';
 }
 
 NameRoad ChooseNameRoad(int utf16Length, bool convertsExactly, int codePageLength)

@@ -39,7 +39,7 @@ void OnCalculate(HWND hwnd)
     GetDlgItemTextW(hwnd, IDC_FILE_NAME, szFileName, kFileNameSize + 1);
     FileDigest digest;
     ComputeFileDigestW(szFileName, &digest);
-    FileDigestTextUtf16(digest, szShown);
+    FileDigestText(digest, szShown);
     SetText(hwnd, IDC_MD5_VALUE, szShown);
 }
 
@@ -83,7 +83,7 @@ void OnCompare(HWND hwnd)
     const CompareOutcome outcome = CompareWithReference(reinterpret_cast<const char16_t*>(szValue),
                                                         reinterpret_cast<const char16_t*>(szReference));
     const UINT icon = outcome == kCompareMatch ? MB_ICONINFORMATION : MB_ICONERROR;
-    MessageBoxW(hwnd, reinterpret_cast<const wchar_t*>(CompareOutcomeTextUtf16(outcome)), L"", MB_OK | icon);
+    MessageBoxW(hwnd, reinterpret_cast<const wchar_t*>(CompareOutcomeText(outcome)), L"", MB_OK | icon);
 }
 
 // A dropped name is taken whole, however long (up to 32767 UTF-16 units): the

@@ -224,17 +224,44 @@ inline int LowestFreeDescriptor()
     return lowest;
 }
 
-// The MD5 value field's text for a named file, in code page 936, for a name in
-// the ANSI code page (a name of bytes) or as the window hands it over (UTF-16). Every road lets go of
-// what it opened, so each computation also checks that it left no stream open.
+// A text of the window's (UTF-16) in UTF-8, as the cases compare and print it.
+inline std::string Utf8(const std::u16string& text)
+{
+    std::string utf8;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t point = text[i];
+        if (point >= 0xD800 && point < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            point = 0x10000 + ((point - 0xD800) << 10) + (text[++i] - 0xDC00u);
+        if (point < 0x80) {
+            utf8 += static_cast<char>(point);
+            continue;
+        }
+        const int tail = point < 0x800 ? 1 : point < 0x10000 ? 2 : 3; // the bytes after the first
+        const std::uint32_t lead = tail == 1 ? 0xC0 : tail == 2 ? 0xE0 : 0xF0;
+        utf8 += static_cast<char>(lead | (point >> (6 * tail)));
+        for (int shift = 6 * (tail - 1); shift >= 0; shift -= 6)
+            utf8 += static_cast<char>(0x80u | ((point >> shift) & 0x3Fu));
+    }
+    return utf8;
+}
+
+// The MD5 value field's text for a named file, as the window shows it (in
+// UTF-8 here), for a name in the ANSI code page (a name of bytes) or as the
+// window hands it over (UTF-16). Every road lets go of what it opened, so
+// each computation also checks that it left no stream open.
+inline std::string ShownText(const FileDigest& digest)
+{
+    char16_t text[kDigestTextSize] = {};
+    FileDigestText(digest, text);
+    return Utf8(text);
+}
 inline std::string DigestText(const std::string& name)
 {
-    char result[kDigestTextSize + 16];
-    std::memset(result, '#', sizeof result);
+    FileDigest digest;
     const int freeBefore = LowestFreeDescriptor();
-    ComputeFileDigestText(name.c_str(), result);
+    ComputeFileDigest(name.c_str(), &digest);
     EXPECT_EQ(LowestFreeDescriptor(), freeBefore) << "a stream left open for " << name;
-    return result;
+    return ShownText(digest);
 }
 #if defined(_WIN32)
 inline std::string DigestText(const std::wstring& name)
@@ -243,11 +270,12 @@ inline std::string DigestText(const std::wstring& name)
     const int freeBefore = LowestFreeDescriptor();
     ComputeFileDigestW(name.c_str(), &digest);
     EXPECT_EQ(LowestFreeDescriptor(), freeBefore) << "a stream left open";
-    char text[kDigestTextSize] = {};
-    FileDigestText(digest, text);
-    return text;
+    return ShownText(digest);
 }
 #endif
+// The failure texts as DigestText gives them.
+inline const std::string kInvalidNameText = Utf8(PELORIN_UTF16_INVALID_FILE_NAME);
+inline const std::string kReadFailedText = Utf8(PELORIN_UTF16_READ_FAILED);
 
 // Linux's own files (/proc, /dev, the flaky file system of tests/flaky_fs.py),
 // which some cases need: under Wine, in the test command's prefixes, the Linux

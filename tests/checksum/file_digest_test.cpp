@@ -21,8 +21,8 @@ using test_support::ScratchFolder;
 
 namespace {
 
-const char* const kInvalidName = PELORIN_TEXT_INVALID_FILE_NAME;
-const char* const kReadFailed = PELORIN_TEXT_READ_FAILED;
+const std::string& kInvalidName = test_support::kInvalidNameText;
+const std::string& kReadFailed = test_support::kReadFailedText;
 // Reading the process's own memory from offset 0 fails with an I/O error.
 #if defined(_WIN32)
 const char* const kFailingFile = "Z:\\proc\\self\\mem";
@@ -140,9 +140,8 @@ TEST(FileDigest, FileWithoutReadPermissionIsInvalid)
     if (child == 0) {
         if (geteuid() == 0 && setuid(65534) != 0)
             _exit(2);
-        char result[kDigestTextSize];
-        ComputeFileDigestText(name.c_str(), result);
-        const ssize_t written = write(results[1], result, std::strlen(result));
+        const std::string result = test_support::DigestText(name);
+        const ssize_t written = write(results[1], result.data(), result.size());
         _exit(written > 0 ? 0 : 3);
     }
     close(results[1]);
@@ -217,10 +216,13 @@ TEST(FileDigest, FileReportingSizeZeroWithBytes)
 
 TEST(FileDigest, ResultReplacesWhateverTheBufferHeld)
 {
-    char result[kDigestTextSize];
-    std::memset(result, 'x', sizeof result);
-    ComputeFileDigestText("", result);
-    EXPECT_EQ(std::string(result), kInvalidName);
+    FileDigest digest;
+    std::memset(&digest, 0xAB, sizeof digest);
+    ComputeFileDigest("", &digest);
+    char16_t text[kDigestTextSize];
+    std::fill(text, text + kDigestTextSize, u'x');
+    FileDigestText(digest, text);
+    EXPECT_EQ(test_support::Utf8(text), kInvalidName);
 }
 
 // A name goes by its code page 936 form only when that form is exact; no

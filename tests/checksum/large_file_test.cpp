@@ -16,9 +16,7 @@ TEST(SlowLargeFile, DigestOfAFileOver4GiB)
     const std::string name = folder.Path("sparse.bin");
     test_support::WriteFileOver4GiB(folder.Under("sparse.bin"));
 
-    char result[kDigestTextSize];
-    ComputeFileDigestText(name.c_str(), result);
-    EXPECT_STREQ(result, test_support::kOver4GiBDigest);
+    EXPECT_EQ(test_support::DigestText(name), test_support::kOver4GiBDigest);
 }
 
 TEST(SlowLargeFile, SingleAppendOverHalfAGibibyte)

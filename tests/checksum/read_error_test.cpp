@@ -34,7 +34,7 @@ TEST(ReadError, InTheMiddleOfAFileShowsFailureNotAPartialDigest)
     EXPECT_FALSE(std::ferror(file));
     EXPECT_EQ(std::fclose(file), 0);
 
-    EXPECT_EQ(DigestText(name), PELORIN_TEXT_READ_FAILED);
+    EXPECT_EQ(DigestText(name), test_support::kReadFailedText);
 }
 
 // The bytes of a changing file before it changes, as the file system's
@@ -67,7 +67,7 @@ TEST(FileChangedWhileRead, CutGrownOrRewrittenShowsFailure)
         for (int offset : {1, size / 2, size - 1}) {
             const std::string name =
                 test_support::FlakyFolder() + change + "-" + std::to_string(offset) + "-" + tag + ".bin";
-            EXPECT_EQ(DigestText(name), PELORIN_TEXT_READ_FAILED) << change << " at " << offset;
+            EXPECT_EQ(DigestText(name), test_support::kReadFailedText) << change << " at " << offset;
         }
     }
 }

@@ -74,10 +74,10 @@ TEST_F(WideNames, NamesOutsideTheCodePageAndInsideIt)
 TEST_F(WideNames, MissingNameIsInvalidEvenWhenItsLookAlikeExists)
 {
     File(L"x-y.txt", "the look-alike");
-    EXPECT_EQ(DigestText(stem_ + L"x\u00ADy.txt"), PELORIN_TEXT_INVALID_FILE_NAME);
-    EXPECT_EQ(DigestText(stem_ + L"\U0001F3B5-missing.txt"), PELORIN_TEXT_INVALID_FILE_NAME);
-    EXPECT_EQ(DigestText(L""), PELORIN_TEXT_INVALID_FILE_NAME);
-    EXPECT_EQ(DigestText(stem_), PELORIN_TEXT_INVALID_FILE_NAME) << "a folder";
+    EXPECT_EQ(DigestText(stem_ + L"x\u00ADy.txt"), test_support::kInvalidNameText);
+    EXPECT_EQ(DigestText(stem_ + L"\U0001F3B5-missing.txt"), test_support::kInvalidNameText);
+    EXPECT_EQ(DigestText(L""), test_support::kInvalidNameText);
+    EXPECT_EQ(DigestText(stem_), test_support::kInvalidNameText) << "a folder";
 }
 
 TEST_F(WideNames, LongNamesAreRefusedWhole)
@@ -89,7 +89,7 @@ TEST_F(WideNames, LongNamesAreRefusedWhole)
     ASSERT_EQ(longest.size(), longestSize);
     EXPECT_EQ(DigestText(longest), EngineDigest(Bytes("longest")));
     const std::wstring tooLong = File(outside + std::wstring(longestSize + 1 - stem_.size() - 1, L'l'), "too long");
-    EXPECT_EQ(DigestText(tooLong), PELORIN_TEXT_INVALID_FILE_NAME);
+    EXPECT_EQ(DigestText(tooLong), test_support::kInvalidNameText);
 }
 
 // A name the ANSI code page holds keeps its limit of 259 bytes, where a
@@ -125,7 +125,7 @@ TEST_F(WideNames, CodePageNamesAreMeasuredInBytes)
     File(longest.substr(stem.size()), "longest");
     File(tooLong.substr(stem.size()), "too long");
     EXPECT_EQ(DigestText(longest), EngineDigest(Bytes("longest")));
-    EXPECT_EQ(DigestText(tooLong), PELORIN_TEXT_INVALID_FILE_NAME) << tooLong.size() << " characters";
+    EXPECT_EQ(DigestText(tooLong), test_support::kInvalidNameText) << tooLong.size() << " characters";
 }
 
 // The road a name takes in each ANSI code page a user may have, whatever
