@@ -5,8 +5,8 @@ On 64-bit Windows a 32-bit program sees System32 through the file-system
 redirector, which swaps System32's files for SysWOW64's. Pelorin digests the
 file the name denotes for the system's own programs, on every road: here the
 road of a drop from outside, which only Linux can make; the command line is
-tested from C++ (wow64_test.cpp), the names typed and chosen in the dialog's own
-process (tests/dialog/wow64_test.cpp). The oracle is the bytes of the prefix's own files, hashed here
+tested from C++ (wow64_command_line_test.cpp), the names typed and chosen in the dialog's own
+process (tests/dialog/wow64_names_test.cpp). The oracle is the bytes of the prefix's own files, hashed here
 on Linux. PELORIN_WINEARCH tells which prefix the tests run in.
 
 Run by CTest, which names the programs under test (needs DISPLAY).

@@ -3,8 +3,8 @@
 // own programs see by that name. Under WoW64 the redirector would swap
 // System32's files for SysWOW64's; the 64-bit Pelorin has no redirector to
 // turn off and no Sysnative alias. The names typed and chosen are tested in the
-// dialog's own process (tests/dialog/wow64_test.cpp), a drop from outside in
-// wow64_test.py. The fixtures are written by their real names, beside the
+// dialog's own process (tests/dialog/wow64_names_test.cpp), a drop from outside in
+// wow64_drop_test.py. The fixtures are written by their real names, beside the
 // system's files (test_support::MayWriteSystemFolders).
 #include "checksum/checksum.h"
 #include "pelorin_driver.h"
