@@ -228,19 +228,19 @@ inline int LowestFreeDescriptor()
 inline std::string Utf8(const std::u16string& text)
 {
     std::string utf8;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::uint32_t point = text[i];
-        if (point >= 0xD800 && point < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            point = 0x10000 + ((point - 0xD800) << 10) + (text[++i] - 0xDC00u);
-        if (point < 0x80) {
-            utf8 += static_cast<char>(point);
-            continue;
+    // The texts are the digest's digits and the program's own, all in the Basic
+    // Multilingual Plane: one, two or three bytes a unit.
+    for (const char16_t unit : text) {
+        if (unit < 0x80) {
+            utf8 += static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (unit >> 6));
+            utf8 += static_cast<char>(0x80 | (unit & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (unit >> 12));
+            utf8 += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (unit & 0x3F));
         }
-        const int tail = point < 0x800 ? 1 : point < 0x10000 ? 2 : 3; // the bytes after the first
-        const std::uint32_t lead = tail == 1 ? 0xC0 : tail == 2 ? 0xE0 : 0xF0;
-        utf8 += static_cast<char>(lead | (point >> (6 * tail)));
-        for (int shift = 6 * (tail - 1); shift >= 0; shift -= 6)
-            utf8 += static_cast<char>(0x80u | ((point >> shift) & 0x3Fu));
     }
     return utf8;
 }

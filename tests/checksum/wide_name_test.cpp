@@ -88,7 +88,7 @@ TEST_F(WideNames, LongNamesAreRefusedWhole)
     const std::wstring longest = File(outside + std::wstring(longestSize - stem_.size() - 1, L'l'), "longest");
     ASSERT_EQ(longest.size(), longestSize);
     EXPECT_EQ(DigestText(longest), EngineDigest(Bytes("longest")));
-    const std::wstring tooLong = File(outside + std::wstring(longestSize + 1 - stem_.size() - 1, L'l'), "too long");
+    const std::wstring tooLong = File(outside + std::wstring(longestSize - stem_.size(), L'l'), "too long");
     EXPECT_EQ(DigestText(tooLong), test_support::kInvalidNameText);
 }
 

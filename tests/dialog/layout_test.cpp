@@ -484,13 +484,14 @@ TEST(Layout, DrawnAsTheKeptPicture)
         const std::size_t kFontsMayDiffer = 16;
         if (differing <= kFontsMayDiffer)
             return;
-        picture::Write(difference, picture::ReportPath("drawn-difference.bmp"));
-        ADD_FAILURE() << differing << " pixels of the window unlike the kept picture's, in red in "
-                      << picture::ReportPath("drawn-difference.bmp").string();
+        const std::filesystem::path unlike = picture::ReportPath("drawn-difference.bmp");
+        picture::Write(difference, unlike);
+        ADD_FAILURE() << differing << " pixels of the window unlike the kept picture's, in red in " << unlike.string();
     } else {
         ADD_FAILURE() << "the window draws " << drawn.width << "x" << drawn.height << " pixels, the kept picture "
                       << kept.width << "x" << kept.height;
     }
-    picture::Write(drawn, picture::ReportPath("drawn.bmp"));
-    std::cout << "the window as drawn: " << picture::ReportPath("drawn.bmp").string() << "\n";
+    const std::filesystem::path asDrawn = picture::ReportPath("drawn.bmp");
+    picture::Write(drawn, asDrawn);
+    std::cout << "the window as drawn: " << asDrawn.string() << "\n";
 }

@@ -24,10 +24,12 @@ namespace driver {
 const wchar_t kCaption[] = L"" PELORIN_CAPTION;
 const int kMessageText = 0xFFFF; // a message box's text, as its control id
 
-// The file-name box of a file-open dialog, nullptr in any other box. The
-// Explorer-style dialog (Wine's, Windows XP's) has it as its child cmb13; the
-// Common Item Dialog that Windows Vista and later show in its place has a box
-// of that id further down.
+// The file-name box of a file-open dialog, nullptr in any other box: the
+// control cmb13 (dlgs.h), which the Explorer-style dialog (Wine's, Windows
+// XP's) has as its child. The Common Item Dialog that Windows Vista and later
+// show in its place documents no control ids; it is searched all the way down
+// (EnumChildWindows), and where no cmb13 is found the box is taken for no
+// file-open dialog, which fails its case rather than waits.
 HWND OpenDialogNameBox(HWND box);
 // Writes a name into the file-open dialog's file-name box, from any process.
 void SetOpenDialogName(HWND open, const std::wstring& name);
