@@ -26,6 +26,22 @@ flock 9
 ready && exit 0
 rm -rf "$WINEPREFIX"
 
+# The settings go in one program after another while a server started for them
+# stays (wineserver -p). One that is not persistent begins to shut down 3 s
+# after its last program ends, and a program that connects just then (the next
+# one, late on a busy machine) dies with "wine client error:0: recvmsg:
+# Connection reset by peer". wineserver -k ends it, saving the registry; the
+# trap, also where a setting fails.
+keep_server() {
+    wineserver -p </dev/null >/dev/null 2>&1
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+}
+end_server() {
+    wineserver -k
+    wineserver -w
+    trap - EXIT
+}
+
 if [ "$WINEPREFIX" != "$pelorin_first_prefix" ]; then
     first=$pelorin_first_prefix
     env -u PELORIN_WINEPREFIX -u PELORIN_AS_USERS "$0"
@@ -51,10 +67,11 @@ if [ "$WINEPREFIX" != "$pelorin_first_prefix" ]; then
         user='Wang Fang 王'
         mkdir -p "$WINEPREFIX/drive_c/users/$user/AppData/Local/Temp"
         temp="C:\\users\\$user\\AppData\\Local\\Temp"
+        keep_server
         short=$("${pelorin_wine[@]}" winepath -s "$temp")
         "${pelorin_wine[@]}" reg add 'HKCU\Environment' /v TEMP /d "$temp" /f >/dev/null
         "${pelorin_wine[@]}" reg add 'HKCU\Environment' /v TMP /d "$short" /f >/dev/null
-        wineserver -w
+        end_server
     fi
     echo "$mark" >"$WINEPREFIX/.pelorin-ready"
     exit 0
@@ -73,6 +90,7 @@ fi
 
 # No window manager runs: unmanaged windows close at once. A crash fails the
 # test instead of waiting on a dialog. The dialog's font face maps to a CJK font.
+keep_server
 "${pelorin_wine[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
 "${pelorin_wine[@]}" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
 for face in 宋体 SimSun 新宋体 NSimSun; do
@@ -80,7 +98,7 @@ for face in 宋体 SimSun 新宋体 NSimSun; do
 done
 # Debian's Wine does not find its own fonts (Marlett draws the caption buttons).
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-wineserver -w
+end_server
 mkdir "$WINEPREFIX/.pelorin-hives-as-made"
 cp -a "$WINEPREFIX"/*.reg "$WINEPREFIX/.pelorin-hives-as-made/"
 echo "$mark" >"$WINEPREFIX/.pelorin-ready"
