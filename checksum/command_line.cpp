@@ -1,4 +1,4 @@
-#include "checksum/checksum.h"
+#include "checksum/command_line.h"
 
 char16_t g_szCmdLineFile[kLongestNameSize];
 

@@ -1,4 +1,5 @@
-#include "checksum/checksum.h"
+#include "checksum/compare.h"
+#include "checksum/texts.h"
 
 // Unit for unit: a locale-aware comparison may call different digests equal.
 CompareOutcome CompareWithReference(const char16_t* value, const char16_t* reference)
@@ -12,5 +13,5 @@ CompareOutcome CompareWithReference(const char16_t* value, const char16_t* refer
 
 const char16_t* CompareOutcomeText(CompareOutcome outcome)
 {
-    return outcome == kCompareMatch ? PELORIN_UTF16_VALUES_MATCH : PELORIN_UTF16_VALUES_DIFFER;
+    return outcome == kCompareMatch ? PELORIN_TEXT_VALUES_MATCH : PELORIN_TEXT_VALUES_DIFFER;
 }

@@ -1,5 +1,7 @@
-#include "checksum/checksum.h"
+#include "checksum/file_digest.h"
+#include "checksum/name_road.h"
 #include "checksum/open_named_file.h"
+#include "checksum/texts.h"
 #include "checksum/time_slice.h"
 #include "digest/md5.h"
 
@@ -176,11 +178,11 @@ void ComputeFileDigest(const char* name, FileDigest* result)
 void FileDigestText(const FileDigest& result, char16_t* text)
 {
     if (result.outcome == kDigestInvalidName) {
-        CopyText(text, PELORIN_UTF16_INVALID_FILE_NAME);
+        CopyText(text, PELORIN_TEXT_INVALID_FILE_NAME);
         return;
     }
     if (result.outcome == kDigestReadFailed) {
-        CopyText(text, PELORIN_UTF16_READ_FAILED);
+        CopyText(text, PELORIN_TEXT_READ_FAILED);
         return;
     }
     static const char kHexDigits[] = "0123456789abcdef";
@@ -191,36 +193,7 @@ void FileDigestText(const FileDigest& result, char16_t* text)
     text[32] = u'\0';
 }
 
-NameRoad ChooseNameRoad(int utf16Length, bool convertsExactly, int codePageLength)
-{
-    const int length = convertsExactly ? codePageLength : utf16Length;
-    if (length > kFileNameSize - 1)
-        return kNameTooLong;
-    return convertsExactly ? kNameByCodePage : kNameByUtf16;
-}
-
 #if defined(_WIN32)
-NameRoad NameRoadIn(unsigned codePage, const wchar_t* name, char* codePageName)
-{
-    const int length = static_cast<int>(std::char_traits<wchar_t>::length(name));
-    // UTF-8 as the ANSI code page (Windows 10 1903 on, where the user picks it)
-    // holds every name, but WideCharToMultiByte refuses WC_NO_BEST_FIT_CHARS
-    // and lpUsedDefaultChar for it: such a name goes by UTF-16, counted in
-    // UTF-16 units, as one the code page lacks does elsewhere.
-    if (codePage == CP_UTF8)
-        return ChooseNameRoad(length, false, 0);
-    BOOL usedDefault = FALSE;
-    int converted = 0;
-    if (length < kFileNameSize) {
-        // Without best fit, a character the ANSI code page lacks is reported, never
-        // turned into a look-alike (checksum.h, on names).
-        converted = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, name, length + 1, codePageName,
-                                        2 * kFileNameSize, nullptr, &usedDefault);
-    }
-    const bool exact = converted > 0 && !usedDefault;
-    return ChooseNameRoad(length, exact, exact ? converted - 1 : 0);
-}
-
 void ComputeFileDigestW(const wchar_t* name, FileDigest* result)
 {
     // Room for every name of up to 259 characters, each up to two bytes.

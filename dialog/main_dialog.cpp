@@ -1,6 +1,9 @@
 #include "dialog/main_dialog.h"
 
-#include "checksum/checksum.h"
+#include "checksum/command_line.h"
+#include "checksum/compare.h"
+#include "checksum/file_digest.h"
+#include "checksum/name_road.h"
 #include "resources/resource.h"
 
 #include <commdlg.h>
@@ -23,7 +26,7 @@ void SetText(HWND hwnd, int id, const char16_t* text)
     SetDlgItemTextW(hwnd, id, reinterpret_cast<const wchar_t*>(text));
 }
 
-// Names travel in UTF-16 (checksum.h, on names).
+// Names travel in UTF-16 (checksum/name_road.h).
 void ShowFileAndCalculate(HWND hwnd, const wchar_t* name)
 {
     SetDlgItemTextW(hwnd, IDC_FILE_NAME, name);

@@ -1,4 +1,4 @@
-#include "checksum/checksum.h"
+#include "checksum/command_line.h"
 #include "checksum/windows_function.h"
 #include "dialog/main_dialog.h"
 #include "resources/resource.h"
@@ -35,8 +35,8 @@ __attribute__((constructor(101))) void SearchSystem32OnlyFromTheStart()
 
 } // namespace
 
-// The tail is cut from the process command line here, in UTF-16 (checksum.h,
-// on names): the one the runtime's start-up code hands over is the copy in the
+// The tail is cut from the process command line here, in UTF-16
+// (checksum/name_road.h): the one the runtime's start-up code hands over is the copy in the
 // ANSI code page, and it takes bytes from 0x80 up for blanks and pairs every quote.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 {

@@ -50,7 +50,7 @@ cppcheck)
     if [[ $(cppcheck --help) == *--check-level* ]]; then exhaustive=(--check-level=exhaustive); fi
     cppcheck --language=c++ --std=c++17 --library=googletest --library=windows \
         --enable=warning,style,performance,portability "${exhaustive[@]}" --inline-suppr --error-exitcode=1 --quiet \
-        --suppress=missingIncludeSystem -I . -I tests -I tests/dialog -I tests/program -j "$(nproc)" "${sources[@]}"
+        --suppress=missingIncludeSystem -I . -I tests -I tests/dialog -I tests/driver -j "$(nproc)" "${sources[@]}"
     ;;
 shellcheck)
     mapfile -t scripts < <(files_of_kind sh '(ba)?sh')

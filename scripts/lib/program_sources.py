@@ -1,7 +1,8 @@
-"""What the program's sources say of its window, read from where they write it,
-so that the scripts and tests that look for it never hold a copy: the caption
-and the identifiers (resources/resource.h), the dialog template's controls
-(resources/pelorin.rc) and the outcomes' UTF-16 texts (checksum/checksum.h)."""
+"""What the program's sources say of its window and its reads, read from where
+they write it, so that the scripts and tests that look for it never hold a
+copy: the caption and the identifiers (resources/resource.h), the dialog
+template's controls (resources/pelorin.rc), the outcomes' UTF-16 texts
+(checksum/texts.h) and the size of the chunks it reads (checksum/file_digest.cpp)."""
 import codecs
 import os
 import re
@@ -24,9 +25,14 @@ def control_texts():
 
 
 def outcomes():
-    """Each outcome's text, by the name checksum.h gives it: INVALID_FILE_NAME, VALUES_DIFFER and so on."""
+    """Each outcome's text, by the name checksum/texts.h gives it: INVALID_FILE_NAME, VALUES_DIFFER and so on."""
     return {name: codecs.decode(text, 'unicode_escape') for name, text in
-            re.findall(r'^#define PELORIN_UTF16_(\w+) u"([^"]*)"', read('checksum', 'checksum.h'), re.M)}
+            re.findall(r'^#define PELORIN_TEXT_(\w+) u"([^"]*)"', read('checksum', 'texts.h'), re.M)}
+
+
+def chunk_size():
+    """How many bytes the program asks for at a time, pausing after each."""
+    return int(re.search(r'^const int kChunkSize = (\d+);$', read('checksum', 'file_digest.cpp'), re.M).group(1))
 
 
 def identifiers():

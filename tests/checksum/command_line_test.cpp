@@ -1,4 +1,4 @@
-#include "checksum/checksum.h"
+#include "checksum/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "checksum/checksum.h"
+#include "checksum/compare.h"
+#include "checksum/texts.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@ TEST(CompareWithReference, Cases)
         {kDigest, kDigest, kCompareMatch, "same digest"},
         {u"", kDigest, kCompareDiffer, "value empty, reference given"},
         {kDigest, u"", kCompareDiffer, "reference empty"},
-        {PELORIN_UTF16_INVALID_FILE_NAME, kDigest, kCompareDiffer, "failure text against a digest"},
-        {PELORIN_UTF16_INVALID_FILE_NAME, PELORIN_UTF16_INVALID_FILE_NAME, kCompareMatch,
+        {PELORIN_TEXT_INVALID_FILE_NAME, kDigest, kCompareDiffer, "failure text against a digest"},
+        {PELORIN_TEXT_INVALID_FILE_NAME, PELORIN_TEXT_INVALID_FILE_NAME, kCompareMatch,
          "failure text against itself"},
         {u"文件名无效", u"中文中文中", kCompareDiffer, "Chinese texts of one length"},
         {kDigest, u"900150983CD24FB0D6963F7D28E17F72", kCompareDiffer, "no case folding"},

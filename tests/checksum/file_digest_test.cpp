@@ -1,5 +1,7 @@
-#include "checksum/checksum.h"
-#include "test_support.h"
+#include "checksum/file_digest.h"
+#include "support/digests.h"
+#include "support/files.h"
+#include "support/shown_text.h"
 
 #include <gtest/gtest.h>
 
@@ -223,32 +225,6 @@ TEST(FileDigest, ResultReplacesWhateverTheBufferHeld)
     std::fill(text, text + kDigestTextSize, u'x');
     FileDigestText(digest, text);
     EXPECT_EQ(test_support::Utf8(text), kInvalidName);
-}
-
-// A name goes by its code page 936 form only when that form is exact; no
-// form of more than 259 characters is opened.
-TEST(ChooseNameRoad, Cases)
-{
-    const struct {
-        int utf16Length;
-        bool exact;
-        int codePageLength;
-        NameRoad road;
-        const char* what;
-    } cases[] = {
-        {0, true, 0, kNameByCodePage, "empty: refused later as ever"},
-        {9, true, 9, kNameByCodePage, "plain name"},
-        {kFileNameSize - 1, true, kFileNameSize - 1, kNameByCodePage, "259 characters"},
-        {kFileNameSize, true, kFileNameSize, kNameTooLong, "260 characters"},
-        {kFileNameSize / 2, true, kFileNameSize, kNameTooLong, "Chinese name of 260 bytes, the limit of today"},
-        {kFileNameSize / 2 - 1, true, kFileNameSize - 2, kNameByCodePage, "Chinese name of 258 bytes"},
-        {9, false, 0, kNameByUtf16, "a look-alike would stand in"},
-        {kFileNameSize - 1, false, 0, kNameByUtf16, "259 units without an exact form"},
-        {kFileNameSize, false, 0, kNameTooLong, "260 units without an exact form"},
-        {32767, false, 0, kNameTooLong, "the longest name"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ChooseNameRoad(c.utf16Length, c.exact, c.codePageLength), c.road) << c.what;
 }
 
 // The lowest free descriptor, which every computation here checks for a

@@ -1,8 +1,10 @@
 // Slow: messages past 2^32 bytes and single appends past 2^29 bytes, where the
 // high word of the bit count comes into play.
-#include "checksum/checksum.h"
+
 #include "digest/md5.h"
-#include "test_support.h"
+#include "support/digests.h"
+#include "support/files.h"
+#include "support/shown_text.h"
 
 #include <gtest/gtest.h>
 

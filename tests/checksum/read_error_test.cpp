@@ -1,7 +1,9 @@
 // Files whose reads fail part-way, or that change while they are read, on the
 // FUSE file system that the test preset's run mounts (test_support::FlakyFolder).
-#include "checksum/checksum.h"
-#include "test_support.h"
+
+#include "support/digests.h"
+#include "support/files.h"
+#include "support/shown_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // The texts the window shows for each outcome, against the texts themselves.
-#include "checksum/checksum.h"
+#include "checksum/compare.h"
+#include "checksum/file_digest.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,11 @@
 // it names, character for character, never one whose name is a look-alike in
 // the ANSI code page.
 #if defined(_WIN32)
-#include "checksum/checksum.h"
-#include "test_support.h"
+#include "checksum/name_road.h"
+#include "support/digests.h"
+#include "support/files.h"
+#include "support/names.h"
+#include "support/shown_text.h"
 
 #include <gtest/gtest.h>
 
@@ -126,39 +129,6 @@ TEST_F(WideNames, CodePageNamesAreMeasuredInBytes)
     File(tooLong.substr(stem.size()), "too long");
     EXPECT_EQ(DigestText(longest), EngineDigest(Bytes("longest")));
     EXPECT_EQ(DigestText(tooLong), test_support::kInvalidNameText) << tooLong.size() << " characters";
-}
-
-// The road a name takes in each ANSI code page a user may have, whatever
-// this system's: by the code page only where its form there is exact, and
-// under UTF-8 (65001) always by UTF-16, counted in UTF-16 units.
-TEST(NameRoadIn, EachCodePage)
-{
-    const std::wstring chinese(100, L'\x4e2d'); // 中: two bytes in 936, three in UTF-8
-    const struct {
-        unsigned codePage;
-        std::wstring name;
-        NameRoad road;
-        std::string codePageName; // where it goes by the code page
-    } cases[] = {
-        {936, L"C:\\a.txt", kNameByCodePage, "C:\\a.txt"},
-        {936, L"\x4e2d.txt", kNameByCodePage, "\xd6\xd0.txt"},
-        {936, L"\xd55c.txt", kNameByUtf16, ""},     // 한: not in 936
-        {936, chinese + chinese, kNameTooLong, ""}, // 400 bytes
-        {1252, L"\xe9.txt", kNameByCodePage, "\xe9.txt"},
-        {1252, L"\x4e2d.txt", kNameByUtf16, ""},
-        {1252, L"\x0101.txt", kNameByUtf16, ""}, // ā: best fit would make it "a"
-        {65001, L"C:\\a.txt", kNameByUtf16, ""},
-        {65001, chinese, kNameByUtf16, ""}, // 300 bytes in UTF-8, 100 units
-        {65001, std::wstring(kFileNameSize, L'a'), kNameTooLong, ""},
-    };
-    for (const auto& c : cases) {
-        char codePageName[2 * kFileNameSize] = {};
-        EXPECT_EQ(NameRoadIn(c.codePage, c.name.c_str(), codePageName), c.road)
-            << "code page " << c.codePage << ", " << c.name.size() << " units";
-        if (c.road == kNameByCodePage) {
-            EXPECT_EQ(std::string(codePageName), c.codePageName) << "code page " << c.codePage;
-        }
-    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Compare and the reference field: the message box's text, caption, icon and buttons.
 #include "dialog_harness.h"
-#include "test_support.h"
+#include "support/digests.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 

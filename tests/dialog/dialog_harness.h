@@ -10,11 +10,13 @@
 #ifndef PELORIN_TESTS_DIALOG_DIALOG_HARNESS_H
 #define PELORIN_TESTS_DIALOG_DIALOG_HARNESS_H
 
-#include "checksum/checksum.h"
+#include "checksum/command_line.h"
+#include "checksum/name_road.h"
+#include "checksum/texts.h"
 #include "dialog/main_dialog.h"
-#include "program/pelorin_driver.h" // what the system's boxes are made of, as the driver reads them
+#include "driver/pelorin_driver.h" // what the system's boxes are made of, as the driver reads them
 #include "resources/resource.h"
-#include "test_support.h"
+#include "support/shown_text.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -33,10 +35,10 @@ namespace harness {
 const INT_PTR kStillRunning = 99; // RunModal's answer when the steps left the dialog running
 
 // The program's texts as the dialog shows them.
-inline const std::wstring kMatch = test_support::Shown(PELORIN_UTF16_VALUES_MATCH);
-inline const std::wstring kDiffer = test_support::Shown(PELORIN_UTF16_VALUES_DIFFER);
-inline const std::wstring kInvalidName = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
-inline const std::wstring kReadFailed = test_support::Shown(PELORIN_UTF16_READ_FAILED);
+inline const std::wstring kMatch = test_support::Shown(PELORIN_TEXT_VALUES_MATCH);
+inline const std::wstring kDiffer = test_support::Shown(PELORIN_TEXT_VALUES_DIFFER);
+inline const std::wstring kInvalidName = test_support::Shown(PELORIN_TEXT_INVALID_FILE_NAME);
+inline const std::wstring kReadFailed = test_support::Shown(PELORIN_TEXT_READ_FAILED);
 
 // A box that came up over the dialog, as it showed.
 struct Box {

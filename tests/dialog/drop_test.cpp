@@ -1,7 +1,9 @@
 // Files dropped on the window: drop handles made here, as the shell makes them,
 // which the dialog must free on every road.
 #include "dialog_harness.h"
-#include "test_support.h"
+#include "support/digests.h"
+#include "support/files.h"
+#include "support/names.h"
 
 #include <gtest/gtest.h>
 

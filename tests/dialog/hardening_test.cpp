@@ -1,7 +1,9 @@
 // Bad input and faulty files: the dialog shows the digest of the named file or
 // a failure text, and never hangs.
 #include "dialog_harness.h"
-#include "test_support.h"
+#include "support/digests.h"
+#include "support/files.h"
+#include "support/names.h"
 
 #include <gtest/gtest.h>
 

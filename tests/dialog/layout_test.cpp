@@ -2,6 +2,8 @@
 // resources hold it: caption, styles, font, icons, controls, tab order and
 // access keys.
 #include "dialog_harness.h"
+#include "support/files.h"
+#include "support/windows_system.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +171,7 @@ TEST(Layout, CaptionStylesAndFont)
     EXPECT_EQ(exStyle & wanted.exStyle, wanted.exStyle) << std::hex << exStyle;
     EXPECT_EQ(exStyle & WS_EX_TOPMOST, static_cast<DWORD>(WS_EX_TOPMOST)) << "above ordinary windows";
     // Unicode windows all: on Windows an ANSI edit control keeps its text in
-    // the ANSI code page (checksum.h, on names).
+    // the ANSI code page (checksum/name_road.h).
     EXPECT_TRUE(IsWindowUnicode(dialog.Window()));
 
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog.Window(), WM_GETFONT, 0, 0));

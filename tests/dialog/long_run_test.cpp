@@ -1,7 +1,9 @@
 // One dialog used a thousand times lets go of all it takes; and, slow, a file over 4 GiB.
 #include "checksum/windows_function.h"
 #include "dialog_harness.h"
-#include "test_support.h"
+#include "support/digests.h"
+#include "support/files.h"
+#include "support/shown_text.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +120,7 @@ TEST(SlowLongRun, AThousandDigestsComparisonsAndDropsInOneWindow)
         dialog.Paste(IDC_REFERENCE, round % 2 ? digests[which] : digests[(which + 1) % names.size()]);
         const bool match = round % 2 || digests[which] == digests[(which + 1) % names.size()];
         if (dialog.Compare().text !=
-            test_support::Shown(match ? PELORIN_UTF16_VALUES_MATCH : PELORIN_UTF16_VALUES_DIFFER))
+            test_support::Shown(match ? PELORIN_TEXT_VALUES_MATCH : PELORIN_TEXT_VALUES_DIFFER))
             ++wrong;
         EXPECT_TRUE(dialog.Drop({names[which]}));
         if (dialog.Text(IDC_MD5_VALUE) != digests[which])

@@ -6,7 +6,9 @@
 // each name must show its own file's digest, typed, pasted, chosen in the
 // file-open dialog and dropped.
 #include "dialog_harness.h"
-#include "test_support.h"
+#include "support/digests.h"
+#include "support/files.h"
+#include "support/names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,9 @@
 // The dialog's roads to a digest, its start and its ways to end, worked in this process.
 #include "dialog_harness.h"
-#include "test_support.h"
+#include "support/digests.h"
+#include "support/files.h"
+#include "support/names.h"
+#include "support/windows_system.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,9 @@
 // folder. The fixtures are written by their real names, beside the system's
 // files (test_support::MayWriteSystemFolders).
 #include "dialog_harness.h"
-#include "test_support.h"
+#include "support/digests.h"
+#include "support/names.h"
+#include "support/windows_system.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // in the builds that have OpenSSL.
 #if defined(PELORIN_OPENSSL_ORACLE)
 #include "digest/md5.h"
-#include "test_support.h"
+#include "support/digests.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

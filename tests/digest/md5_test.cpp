@@ -1,5 +1,5 @@
 #include "digest/md5.h"
-#include "test_support.h"
+#include "support/digests.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The command-line file name: always terminated, the whole tail less its
 // quotes; and the tail of a whole command line. Input bytes pair up into
 // UTF-16 units, low byte first.
-#include "checksum/checksum.h"
+#include "checksum/command_line.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // UTF-16 units, as the window reads them; and the message for it the one that
 // says so. The rule and the messages are written here again, plainly, as the
 // oracle.
-#include "checksum/checksum.h"
+#include "checksum/compare.h"
 
 #include <algorithm>
 #include <cstdint>

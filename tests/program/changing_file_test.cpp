@@ -10,10 +10,14 @@
 // each check comes mid-read, however busy the machine. Pelorin opens a name
 // that the ANSI code page writes exactly by that form, and any other by its
 // UTF-16 form: the share modes are checked on both roads.
-#include "checksum/checksum.h"
+#include "checksum/file_digest.h"
+#include "checksum/texts.h"
 #include "pelorin_driver.h"
 #include "resources/resource.h"
-#include "test_support.h"
+#include "support/digests.h"
+#include "support/files.h"
+#include "support/names.h"
+#include "support/shown_text.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +29,8 @@ using test_support::Quoted;
 
 namespace {
 
-const std::wstring kReadFailed = test_support::Shown(PELORIN_UTF16_READ_FAILED);
-const std::wstring kInvalid = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
+const std::wstring kReadFailed = test_support::Shown(PELORIN_TEXT_READ_FAILED);
+const std::wstring kInvalid = test_support::Shown(PELORIN_TEXT_INVALID_FILE_NAME);
 
 // The Windows name of a file of the flaky file system, or of its release folder.
 std::wstring Flaky(const std::wstring& name, const wchar_t* folder = L"")

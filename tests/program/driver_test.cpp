@@ -3,7 +3,9 @@
 // Pelorin's caption: each driver reads its own window, and its waits wait.
 #include "pelorin_driver.h"
 #include "resources/resource.h"
-#include "test_support.h"
+#include "support/digests.h"
+#include "support/files.h"
+#include "support/names.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,17 @@
 // the system hands it over, the window that shows once its digest is done,
 // the exit code, where the window opens, a name longer than the file-open
 // dialog's buffer, and the caption's icon and the pictures on the screen.
-#include "checksum/checksum.h"
+#include "checksum/command_line.h"
+#include "checksum/file_digest.h"
+#include "checksum/name_road.h"
+#include "checksum/texts.h"
 #include "pelorin_driver.h"
 #include "resources/resource.h"
-#include "test_support.h"
+#include "support/digests.h"
+#include "support/files.h"
+#include "support/names.h"
+#include "support/shown_text.h"
+#include "support/windows_system.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +28,7 @@ using test_support::Quoted;
 
 namespace {
 
-const std::wstring kInvalidName = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
+const std::wstring kInvalidName = test_support::Shown(PELORIN_TEXT_INVALID_FILE_NAME);
 const std::wstring kChineseName = L"\u4E2D\u6587 \u6587\u4EF6.txt"; // 中文 文件.txt
 
 constexpr char kProgramFolder[] = "program";
@@ -226,8 +233,8 @@ TEST_F(Program, TextsAndNamesInTheSystemsCodePage)
     EXPECT_EQ(pelorin.Text(IDC_CALCULATE), L"\u8BA1\u7B97(&A)"); // 计算(&A)
     // Two Chinese texts that would both read as question marks compare as themselves.
     for (const auto& [reference, message] :
-         {std::make_pair(kInvalidName, PELORIN_UTF16_VALUES_MATCH),
-          std::make_pair(std::wstring(L"\u4E2D\u6587"), PELORIN_UTF16_VALUES_DIFFER)}) {
+         {std::make_pair(kInvalidName, PELORIN_TEXT_VALUES_MATCH),
+          std::make_pair(std::wstring(L"\u4E2D\u6587"), PELORIN_TEXT_VALUES_DIFFER)}) {
         pelorin.SetText(IDC_REFERENCE, reference);
         pelorin.PostClick(IDC_COMPARE);
         HWND box = pelorin.WaitForOwnedDialog();

@@ -14,8 +14,8 @@ Windows that has it (Windows 8 on, and Vista and 7 with KB2533623; Vista has no
 kernelbase.dll, where Wine's kernel32 forwards it).
 
 Reading: Pelorin reads a file through its stream's buffer, so that a file on a
-network share is asked for in large requests, not in one request a 512-byte
-chunk; and it gives up its time slice after each chunk, so that the machine
+network share is asked for in large requests, not in one request a chunk;
+and it gives up its time slice after each chunk, so that the machine
 stays responsive while it reads.
 
 Run by CTest, which names the programs under test (needs DISPLAY).
@@ -29,14 +29,15 @@ import unittest
 
 import pefile
 
-from window_scripting import PELORIN, WINE_RUN, windows_path
+from window_scripting import PELORIN, WINE_RUN, windows_path  # puts scripts/lib on the path
+import program_sources
 
 
 LOADED = re.compile(r'^([0-9a-f]+):trace:loaddll:\w+ Loaded L".*\\\\([\w.]+)" at ([0-9A-Fa-f]+)')
 CALL = re.compile(r'^([0-9a-f]+):(Call|Ret) +[\w.-]+\.(\w+)\((.*)\) (?:retval=([0-9a-f]+) )?ret=([0-9a-f]+)$')
 WATCHED = re.compile(r'^(SetDefaultDllDirectories|LoadLibrary\w*|CryptAcquireContext\w|DialogBoxParam\w)$')
 LOOKUP = re.compile(r'^([0-9a-f]+),[0-9a-f]+ "SetDefaultDllDirectories"$')
-CHUNK = 512
+CHUNK = program_sources.chunk_size()
 
 
 def traced_calls(*args):

@@ -19,7 +19,7 @@ WINE_RUN = os.path.join(ROOT, 'scripts', 'lib', 'wine-run.sh')
 # The programs under test, as CTest gives them (tests/CMakeLists.txt).
 PELORIN = os.environ.get('PELORIN_EXE', '')
 PROBE = os.environ.get('PELORIN_WINDOW_PROBE', '')
-# A window of Pelorin's template whose fields change late (tests/program/stand_in_window.cpp).
+# A window of Pelorin's template whose fields change late (tests/driver/stand_in_window.cpp).
 STAND_IN = os.environ.get('PELORIN_STAND_IN', '')
 
 CAPTION = program_sources.caption()

@@ -6,10 +6,14 @@
 // dialog's own process (tests/dialog/wow64_names_test.cpp), a drop from outside in
 // wow64_drop_test.py. The fixtures are written by their real names, beside the
 // system's files (test_support::MayWriteSystemFolders).
-#include "checksum/checksum.h"
+#include "checksum/file_digest.h"
+#include "checksum/texts.h"
 #include "pelorin_driver.h"
 #include "resources/resource.h"
-#include "test_support.h"
+#include "support/digests.h"
+#include "support/names.h"
+#include "support/shown_text.h"
+#include "support/windows_system.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +64,7 @@ protected:
 
 TEST_F(Wow64CommandLine, EachNameMeansTheFileTheSystemsProgramsSee)
 {
-    const std::wstring invalid = test_support::Shown(PELORIN_UTF16_INVALID_FILE_NAME);
+    const std::wstring invalid = test_support::Shown(PELORIN_TEXT_INVALID_FILE_NAME);
     const struct {
         std::wstring name;
         std::wstring value;
