@@ -13,7 +13,8 @@ HINSTANCE g_hInstance;
 
 namespace {
 
-// Every road to a digest ends here, exactly as a press of the Calculate button.
+// A name from the command line, a drop or the file-open dialog is digested as
+// a press of the Calculate button digests a typed one.
 void SendCalculate(HWND hwnd)
 {
     SendMessageW(hwnd, WM_COMMAND, IDC_CALCULATE, 0);

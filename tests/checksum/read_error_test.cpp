@@ -18,7 +18,7 @@
 
 namespace {
 
-// No road leaves its stream open: a file held open stays locked against
+// No failure leaves its stream open: a file held open stays locked against
 // writers, renames and deletes (test_support::DigestText checks it).
 using test_support::DigestText;
 

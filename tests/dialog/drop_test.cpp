@@ -1,5 +1,5 @@
 // Files dropped on the window: drop handles made here, as the shell makes them,
-// which the dialog must free on every road.
+// which the dialog must free whatever it does with the drop.
 #include "dialog_harness.h"
 #include "support/digests.h"
 #include "support/files.h"

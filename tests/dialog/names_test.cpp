@@ -1,4 +1,5 @@
-// Every road takes the file the user named, character for character.
+// However a name is given (typed, pasted, chosen, dropped), the file it
+// names is read, character for character.
 //
 // Windows hands an ANSI program its ANSI code page's copy of each name, where a
 // character it lacks becomes a look-alike or "?". Files whose names differ
@@ -43,20 +44,20 @@ protected:
         missing_ = folder_.Path(L"x\u00ADy.txt");
     }
 
-    // Each name given by the road shows its own file's digest, and a missing one beside its look-alike none.
-    void CheckRoad(const char* road, const std::function<void(const Dialog&, const std::wstring&)>& give,
-                   bool withMissing = true)
+    // Each name given that way shows its own file's digest, and a missing one beside its look-alike none.
+    void CheckWay(const char* way, const std::function<void(const Dialog&, const std::wstring&)>& give,
+                  bool withMissing = true)
     {
         Dialog dialog;
         ASSERT_TRUE(dialog.Made());
         for (std::size_t i = 0; i < names_.size(); ++i) {
             give(dialog, names_[i]);
-            EXPECT_EQ(dialog.Text(IDC_FILE_NAME), names_[i]) << road;
-            EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), values_[i]) << road << ": the file " << i;
+            EXPECT_EQ(dialog.Text(IDC_FILE_NAME), names_[i]) << way;
+            EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), values_[i]) << way << ": the file " << i;
         }
         if (withMissing) {
             give(dialog, missing_);
-            EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), kInvalidName) << road << ": a missing name";
+            EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), kInvalidName) << way << ": a missing name";
         }
     }
 
@@ -68,7 +69,7 @@ protected:
 
 TEST_F(Names, Typed)
 {
-    CheckRoad("typed", [](const Dialog& dialog, const std::wstring& name) {
+    CheckWay("typed", [](const Dialog& dialog, const std::wstring& name) {
         dialog.SetText(IDC_FILE_NAME, name);
         dialog.Press(IDC_CALCULATE);
     });
@@ -76,7 +77,7 @@ TEST_F(Names, Typed)
 
 TEST_F(Names, Pasted)
 {
-    CheckRoad("pasted", [](const Dialog& dialog, const std::wstring& name) {
+    CheckWay("pasted", [](const Dialog& dialog, const std::wstring& name) {
         dialog.Paste(IDC_FILE_NAME, name);
         dialog.Press(IDC_CALCULATE);
     });
@@ -84,13 +85,13 @@ TEST_F(Names, Pasted)
 
 TEST_F(Names, ChosenInTheOpenDialog)
 {
-    CheckRoad("chosen", [](const Dialog& dialog, const std::wstring& name) { dialog.Browse(name); });
+    CheckWay("chosen", [](const Dialog& dialog, const std::wstring& name) { dialog.Browse(name); });
 }
 
 // Only files that exist can be dropped.
 TEST_F(Names, Dropped)
 {
-    CheckRoad(
+    CheckWay(
         "dropped", [](const Dialog& dialog, const std::wstring& name) { EXPECT_TRUE(dialog.Drop({name})); }, false);
 }
 

@@ -1,4 +1,4 @@
-// The dialog's roads to a digest, its start and its ways to end, worked in this process.
+// The dialog's ways to a digest, its start and its ways to end, worked in this process.
 #include "dialog_harness.h"
 #include "support/digests.h"
 #include "support/files.h"

@@ -95,7 +95,7 @@ protected:
         std::wstring name;
         std::wstring value;
     };
-    void Check(const char* road, const std::vector<Case>& cases, bool chosen)
+    void Check(const char* way, const std::vector<Case>& cases, bool chosen)
     {
         Dialog dialog;
         ASSERT_TRUE(dialog.Made());
@@ -106,8 +106,8 @@ protected:
                 dialog.SetText(IDC_FILE_NAME, c.name);
                 dialog.Press(IDC_CALCULATE);
             }
-            EXPECT_EQ(lstrcmpiW(dialog.Text(IDC_FILE_NAME).c_str(), c.name.c_str()), 0) << road << ": " << c.name;
-            EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), c.value) << road << ": " << c.name;
+            EXPECT_EQ(lstrcmpiW(dialog.Text(IDC_FILE_NAME).c_str(), c.name.c_str()), 0) << way << ": " << c.name;
+            EXPECT_EQ(dialog.Text(IDC_MD5_VALUE), c.value) << way << ": " << c.name;
         }
     }
 
