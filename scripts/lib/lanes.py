@@ -244,8 +244,7 @@ class Run:
                     if recorded('%s-%s' % (step, build), subprocess.run(
                             ['nice', '-n', str(niceness), *command], cwd=ROOT, stdout=out, stderr=subprocess.STDOUT,
                             stdin=subprocess.DEVNULL).returncode) != 0:
-                        with open(log) as f:
-                            self.say('%s=== build of %s failed (%s)' % (f.read(), build, log))
+                        self.say('%s=== build of %s failed (%s)' % (read_log(log), build, log))
                         return False
             return True
         return self.once(self.builds, build, work).result()
@@ -256,7 +255,7 @@ class Run:
             # In the environment its test preset gives its tests.
             made = subprocess.run([os.path.join(ROOT, 'scripts', 'lib', 'wine-prefix.sh')],
                                   env=dict(os.environ, **preset.environment), stdin=subprocess.DEVNULL,
-                                  capture_output=True, text=True)
+                                  capture_output=True, text=True, errors='replace')
             if recorded('prefix-' + preset.name, made.returncode) != 0:
                 self.say('%s%s=== the %s Wine prefix of %s failed'
                          % (made.stdout, made.stderr, preset.wine[0], preset.name))
@@ -283,9 +282,8 @@ class Run:
                          % (preset, tally.passed, tally.failed, minutes(time.monotonic() - started),
                             '' if ok else ' (FAILED)'))
         if not lane_ok:
-            with open(log) as f:
-                self.say('=== the %s lane failed; its log (%s):\n%s=== end of the %s lane\'s log'
-                         % (name, os.path.relpath(log, ROOT), f.read(), name))
+            self.say('=== the %s lane failed; its log (%s):\n%s=== end of the %s lane\'s log'
+                     % (name, os.path.relpath(log, ROOT), read_log(log), name))
 
     def test(self, preset, niceness, out):
         """Runs one preset's tests into the lane's log: (Tally, ok)."""
@@ -317,6 +315,13 @@ def recorded(run, status):
     with open(os.path.join(STATUSES, run), 'w') as f:
         f.write('%d\n' % status)
     return status
+
+
+def read_log(log):
+    """A log as text, whatever it holds: a Windows program prints in the
+    system's code page, which is no UTF-8; such bytes show as U+FFFD."""
+    with open(log, encoding='utf-8', errors='replace') as f:
+        return f.read()
 
 
 def run_into(command, env, out):

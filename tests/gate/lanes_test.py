@@ -31,7 +31,8 @@ NATIVE = ['host', 'host-sanitize']
 
 # Stands in for ctest: each preset's results as the case gives them in
 # STAND_IN_RESULTS ("run", "fail" and "skip" for a test each; "none" for a run that
-# leaves no results), its count of tests, and the niceness it was started with
+# leaves no results), what a failure prints, in the case's encoding, its count
+# of tests, and the niceness it was started with
 # (the stand-in nice's) and tests run at once, noted in STAND_IN_NOTES.
 CTEST = r'''#!/usr/bin/python3
 import json, os, sys
@@ -54,7 +55,9 @@ for i, result in enumerate(results):
     output = case['outputs'].get(preset, 'planted failure in %s' % preset) if result == 'fail' else ''
     print('%d/%d Test #%d: t%d ... %s' % (i + 1, len(results), i + 1, i,
                                          {'run': 'Passed', 'fail': 'Failed', 'skip': 'Skipped'}[result]))
-    print(output)
+    sys.stdout.flush()
+    sys.stdout.buffer.write(output.encode(case['encoding']) + b'\n')
+    sys.stdout.buffer.flush()
     skipped = '<skipped message="SKIP_RETURN_CODE=77"/>' if result == 'skip' else ''
     cases.append('<testcase name="t%d" status="%s">%s<system-out>%s</system-out></testcase>'
                  % (i, 'notrun' if result == 'skip' else result, skipped, escape(output)))
@@ -205,13 +208,13 @@ class TestCommand(unittest.TestCase):
         cls.work.cleanup()
 
     def lanes(self, *names, host_runs_32_bit=True, results=None, outputs=None, statuses=None, failing_builds=(),
-              failing_prefixes=()):
+              failing_prefixes=(), encoding='utf-8'):
         """Runs the lanes: its exit status, its output and each preset's (niceness asked, tests at once)."""
         tree = self.work.name
         notes = os.path.join(tree, 'notes')
         if os.path.exists(notes):
             os.remove(notes)
-        case = dict(results=results or {}, outputs=outputs or {}, statuses=statuses or {},
+        case = dict(results=results or {}, outputs=outputs or {}, encoding=encoding, statuses=statuses or {},
                     failing_builds=list(failing_builds), failing_prefixes=list(failing_prefixes), counts=COUNTS,
                     build_count=BUILD_COUNTS['windows'])
         env = {name: value for name, value in os.environ.items() if not name.startswith('PELORIN_')}
@@ -268,6 +271,12 @@ class TestCommand(unittest.TestCase):
             ("a fuzzer's finding", dict(results={'fuzz': ['run', 'fail']}, outputs={'fuzz': finding}),
              ['=== fuzz: 1 passed, 1 failed', "=== the fuzz lane failed; its log", finding,
               'tests: %d passed, 1 failed, 0 skipped; the run FAILED' % (PASSING - 1)]),
+            # A Windows program prints the system's code page, not UTF-8.
+            ('a failure printed in code page 936',
+             dict(results={'windows': ['fail']}, encoding='gbk',
+                  outputs={'windows': 'planted: \u8bfb\u53d6\u6587\u4ef6\u5931\u8d25'}),
+             ['=== windows: 0 passed, 1 failed', "=== the windows lane failed; its log", 'planted: ',
+              "=== end of the windows lane's log"]),
         ]
         for what, settings, said in cases:
             with self.subTest(what):
