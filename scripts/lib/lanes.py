@@ -39,8 +39,6 @@ import xml.etree.ElementTree
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 LOGS = os.path.join(ROOT, 'build', 'test-logs')
-# Each run's exit status, a file a run: scripts/test.sh takes its own status from these.
-STATUSES = os.path.join(LOGS, 'status')
 VENDOR = 'pelorin/lanes'
 # The native lane gives way to the Wine lanes, whose window tests wait on what they see.
 NATIVE_NICENESS = 10
@@ -241,9 +239,8 @@ class Run:
             with open(log, 'w') as out:
                 for step, command in (('configure', ['cmake', '--fresh', '--preset', build]),
                                       ('build', ['cmake', '--build', '--preset', build])):
-                    if recorded('%s-%s' % (step, build), subprocess.run(
-                            ['nice', '-n', str(niceness), *command], cwd=ROOT, stdout=out, stderr=subprocess.STDOUT,
-                            stdin=subprocess.DEVNULL).returncode) != 0:
+                    if subprocess.run(['nice', '-n', str(niceness), *command], cwd=ROOT, stdout=out,
+                                      stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL).returncode != 0:
                         self.say('%s=== build of %s failed (%s)' % (read_log(log), build, log))
                         return False
             return True
@@ -256,7 +253,7 @@ class Run:
             made = subprocess.run([os.path.join(ROOT, 'scripts', 'lib', 'wine-prefix.sh')],
                                   env=dict(os.environ, **preset.environment), stdin=subprocess.DEVNULL,
                                   capture_output=True, text=True, errors='replace')
-            if recorded('prefix-' + preset.name, made.returncode) != 0:
+            if made.returncode != 0:
                 self.say('%s%s=== the %s Wine prefix of %s failed'
                          % (made.stdout, made.stderr, preset.wine[0], preset.name))
             return made.returncode == 0
@@ -299,22 +296,14 @@ class Run:
         # The test preset gives its tests their Wine prefix itself.
         if preset.wine:
             command = [os.path.join(ROOT, 'scripts', 'virtual-display.sh'), *command]
-        status = recorded('ctest-' + preset.name, run_into(['nice', '-n', str(niceness), *command], os.environ, out))
+        status = run_into(['nice', '-n', str(niceness), *command], os.environ, out)
         tally = junit_tally(junit)
-        if recorded('results-' + preset.name, int(tally is None)) != 0:
+        if tally is None:
             out.write('=== %s: no test results (%s holds none)\n' % (preset.name, os.path.relpath(junit, ROOT)))
             return none, False
         if status != 0:
             out.write('=== %s: ctest ended with status %d\n' % (preset.name, status))
         return tally, status == 0 and tally.failed == 0
-
-
-def recorded(run, status):
-    """The run's exit status, once written where scripts/test.sh reads it."""
-    os.makedirs(STATUSES, exist_ok=True)
-    with open(os.path.join(STATUSES, run), 'w') as f:
-        f.write('%d\n' % status)
-    return status
 
 
 def read_log(log):
@@ -359,9 +348,9 @@ def main(names):
     for lane in lanes:
         if presets[lane[0]].wine:
             run.prefix(presets[lane[0]])
-    threads = [threading.Thread(target=run.lane, args=(lane,)) for lane in lanes]
-    for thread in threads:
-        thread.start()
+    # A lane that raises ends the command with its traceback, as the lanes end.
+    lanes_pool = concurrent.futures.ThreadPoolExecutor(max_workers=len(lanes) or 1)
+    running = [lanes_pool.submit(run.lane, lane) for lane in lanes]
     skipped_count = 0
     if skipped:
         # The skipped presets' tests are counted in their builds, configured as the lanes go.
@@ -370,8 +359,8 @@ def main(names):
         else:
             run.ok = False
         run.say(skip_line(skipped, skipped_count, why))
-    for thread in threads:
-        thread.join()
+    for lane in running:
+        lane.result()
     run.pool.shutdown()
     print('=== all lanes ended in %s' % minutes(time.monotonic() - started))
     print(closing_line(run.passed, run.failed, skipped_count + run.skipped, run.ok), flush=True)
