@@ -18,10 +18,9 @@ preset (PELORIN_WINEARCH, and PELORIN_WINEPREFIX where it is not that
 architecture's default one). Its "vendor" entry "pelorin/lanes" says whether it
 runs 32-bit code ("runs32BitCode"), which preset runs in its place on a host
 that runs none ("inPlaceWithout32BitCode"; a preset named there runs only so),
-which other builds its tests read ("readsBuilds"), built before they run,
+which other builds its tests read ("readsBuilds"), built before they run, and
 whether its tests take a fixed time, whatever the others do ("fixedTime"): such
-a preset waits for none of them, and whether a test case may skip where it
-runs ("skipsAllowed"; scripts/lib/ran.py fails a skip elsewhere).
+a preset waits for none of them.
 
 usage: lanes.py [PRESET...]   (every one when none is named; scripts/test.sh
 installs what is missing first)
@@ -48,7 +47,7 @@ NATIVE_NICENESS = 10
 # one) or None for a native preset, how many of its tests it runs at once if it
 # says (else one a core), and its lane settings.
 Preset = collections.namedtuple('Preset', 'name build environment wine jobs runs_32_bit in_place_without_32_bit '
-                                           'reads_builds fixed_time skips_allowed')
+                                           'reads_builds fixed_time')
 Tally = collections.namedtuple('Tally', 'passed failed skipped')
 
 
@@ -106,7 +105,7 @@ def load_presets(path=os.path.join(ROOT, 'CMakePresets.json')):
         lanes = preset.get('vendor', {}).get(VENDOR, {})
         presets[name] = Preset(name, builds[configure], environment, wine, jobs, lanes.get('runs32BitCode', False),
                                lanes.get('inPlaceWithout32BitCode'), lanes.get('readsBuilds', []),
-                               lanes.get('fixedTime', False), lanes.get('skipsAllowed', False))
+                               lanes.get('fixedTime', False))
     return presets
 
 

@@ -14,8 +14,9 @@
 # With PELORIN_AS_USERS set, the program runs as on a Chinese user's Windows,
 # in the prefix wine-prefix.sh makes like one: the build's programs are copied
 # to a folder of its own on C: (Pelorin.exe beside tests\), and the program runs
-# there with Wine's own variables only, none of the test command's (the order
-# GTEST_SHUFFLE asks for is handed over as GoogleTest's flag). Its
+# there with Wine's own variables only, none of the test command's but
+# whether cases may skip (the order GTEST_SHUFFLE asks for is handed over as
+# GoogleTest's flag). Its
 # GoogleTest report, which it writes on C: only once its run is whole, is then
 # the proof in place of the mark, and is copied to where GTEST_OUTPUT names.
 set -uo pipefail
@@ -39,7 +40,9 @@ if [ -n "${PELORIN_AS_USERS:-}" ]; then
     report="$copy/report.xml"
     copied_program="$folder\\tests\\$(basename "$1")"
     shift
-    wine_variables=(HOME PATH USER DISPLAY XAUTHORITY WINEARCH WINEPREFIX WINELOADER WINEDEBUG WINEDLLOVERRIDES LANG LC_ALL)
+    # And the preset's word on skips, which the program's main reads (tests/test_main.cpp).
+    wine_variables=(HOME PATH USER DISPLAY XAUTHORITY WINEARCH WINEPREFIX WINELOADER WINEDEBUG WINEDLLOVERRIDES LANG LC_ALL
+        PELORIN_SKIPS_ALLOWED)
     variables=()
     for name in "${wine_variables[@]}"; do
         if [ -n "${!name+set}" ]; then variables+=("$name=${!name}"); fi

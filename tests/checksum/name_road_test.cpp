@@ -14,21 +14,21 @@ TEST(ChooseNameRoad, Cases)
 {
     const struct {
         int utf16Length;
-        bool exact;
         int codePageLength;
+        bool exact;
         NameRoad road;
         const char* what;
     } cases[] = {
-        {0, true, 0, kNameByCodePage, "empty: refused later as ever"},
-        {9, true, 9, kNameByCodePage, "plain name"},
-        {kFileNameSize - 1, true, kFileNameSize - 1, kNameByCodePage, "259 characters"},
-        {kFileNameSize, true, kFileNameSize, kNameTooLong, "260 characters"},
-        {kFileNameSize / 2, true, kFileNameSize, kNameTooLong, "Chinese name of 260 bytes, the limit of today"},
-        {kFileNameSize / 2 - 1, true, kFileNameSize - 2, kNameByCodePage, "Chinese name of 258 bytes"},
-        {9, false, 0, kNameByUtf16, "a look-alike would stand in"},
-        {kFileNameSize - 1, false, 0, kNameByUtf16, "259 units without an exact form"},
-        {kFileNameSize, false, 0, kNameTooLong, "260 units without an exact form"},
-        {32767, false, 0, kNameTooLong, "the longest name"},
+        {0, 0, true, kNameByCodePage, "empty: refused later as ever"},
+        {9, 9, true, kNameByCodePage, "plain name"},
+        {kFileNameSize - 1, kFileNameSize - 1, true, kNameByCodePage, "259 characters"},
+        {kFileNameSize, kFileNameSize, true, kNameTooLong, "260 characters"},
+        {kFileNameSize / 2, kFileNameSize, true, kNameTooLong, "Chinese name of 260 bytes, the limit of today"},
+        {kFileNameSize / 2 - 1, kFileNameSize - 2, true, kNameByCodePage, "Chinese name of 258 bytes"},
+        {9, 0, false, kNameByUtf16, "a look-alike would stand in"},
+        {kFileNameSize - 1, 0, false, kNameByUtf16, "259 units without an exact form"},
+        {kFileNameSize, 0, false, kNameTooLong, "260 units without an exact form"},
+        {32767, 0, false, kNameTooLong, "the longest name"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ChooseNameRoad(c.utf16Length, c.exact, c.codePageLength), c.road) << c.what;

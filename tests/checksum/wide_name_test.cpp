@@ -1,7 +1,6 @@
 // Names handed over in UTF-16, as the window reads them: each opens the file
 // it names, character for character, never one whose name is a look-alike in
 // the ANSI code page.
-#if defined(_WIN32)
 #include "checksum/name_road.h"
 #include "support/digests.h"
 #include "support/files.h"
@@ -114,9 +113,11 @@ TEST_F(WideNames, CodePageNamesAreMeasuredInBytes)
     // That character, as many as the limit lets in, in folders of 50 at most:
     // Linux's file systems, under Wine, hold no name of over 255 UTF-8 bytes.
     std::wstring run;
-    for (int count = 1; test_support::NameLength(stem + run + held) < kFileNameSize; ++count) {
+    for (int count = 1; test_support::NameLength(std::wstring(stem).append(run).append(held)) < kFileNameSize;
+         ++count) {
         run += held;
-        if (count % 50 == 0 && test_support::NameLength(stem + run + L"\\" + held) < kFileNameSize) {
+        if (count % 50 == 0 &&
+            test_support::NameLength(std::wstring(stem).append(run).append(L"\\").append(held)) < kFileNameSize) {
             run += L"\\";
             ASSERT_TRUE(CreateDirectoryW((stem_ + run).c_str(), nullptr));
         }
@@ -132,5 +133,3 @@ TEST_F(WideNames, CodePageNamesAreMeasuredInBytes)
 }
 
 } // namespace
-
-#endif

@@ -1,6 +1,5 @@
 // The engine against OpenSSL's MD5 on random messages split in random ways,
-// in the builds that have OpenSSL.
-#if defined(PELORIN_OPENSSL_ORACLE)
+// in the builds that have OpenSSL (tests/digest/CMakeLists.txt chooses it).
 #include "digest/md5.h"
 #include "support/digests.h"
 
@@ -80,5 +79,3 @@ TEST(Md5Oracle, MebibyteMessagesInRandomPieces)
 }
 
 } // namespace
-
-#endif
