@@ -128,6 +128,31 @@ bool Pelorin::StartCommandLine(const std::wstring& commandLine, const std::wstri
     return Create(commandLine, folder) && AwaitWindow();
 }
 
+namespace {
+
+// The job every program the driver starts runs in: the system ends them all
+// as the last handle to it closes, when this process ends, however it ends
+// (killed, or cut short by CTest's timeout), so that no later test meets a
+// window this one left. Windows before 8 puts a process in one job only: where
+// the test itself runs in one, the programs run outside any.
+HANDLE OwnJob()
+{
+    static const HANDLE job = [] {
+        HANDLE made = CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (made != nullptr &&
+            !SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+            CloseHandle(made);
+            made = nullptr;
+        }
+        return made;
+    }();
+    return job;
+}
+
+} // namespace
+
 bool Pelorin::Create(const std::wstring& commandLine, const std::wstring& folder)
 {
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
@@ -135,16 +160,31 @@ bool Pelorin::Create(const std::wstring& commandLine, const std::wstring& folder
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    // Suspended until it is in the job, so that none of it runs outside.
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
         (void)std::fprintf(stderr, "driver: could not start %s: error %lu\n", Utf8(commandLine).c_str(),
                            GetLastError());
         return false;
     }
+    if (OwnJob() == nullptr || !AssignProcessToJobObject(OwnJob(), info.hProcess))
+        (void)std::fprintf(stderr,
+                           "driver: %s runs outside the driver's job (error %lu): killed, this test may "
+                           "leave it running\n",
+                           Utf8(commandLine).c_str(), GetLastError());
+    ResumeThread(info.hThread);
     CloseHandle(info.hThread);
     process_ = info.hProcess;
     processId_ = info.dwProcessId;
     return true;
+}
+
+// OwnJob is made with its limit or not at all: Wine answers a query of a
+// job's limits with none, so this asks only whether the process is in it.
+bool Pelorin::EndsWithThisProcess() const
+{
+    BOOL inJob = FALSE;
+    return OwnJob() != nullptr && IsProcessInJob(process_, OwnJob(), &inJob) && inJob;
 }
 
 bool Pelorin::Attach()

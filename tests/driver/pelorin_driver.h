@@ -97,6 +97,9 @@ public:
 
     // Whether the process started here has ended.
     bool Ended() const;
+    // Whether the process started here is in a job that the system ends as
+    // this process ends, however it ends.
+    bool EndsWithThisProcess() const;
     // The exit code once the process has ended; STILL_ACTIVE for an attached
     // one once its window is gone, or at once when a box of the window's own is
     // up, which waits for an answer and keeps the process from ending.

@@ -25,6 +25,8 @@ TEST(Driver, WaitsForWhatComesLateAndPressesTheCloseBox)
 {
     Pelorin standIn;
     ASSERT_TRUE(standIn.Start(L"", StandInPath()));
+    // Killed or cut short, this test takes what it started with it.
+    EXPECT_TRUE(standIn.EndsWithThisProcess());
     // The value comes half a second after the name, as a digest does.
     EXPECT_EQ(standIn.AwaitValue(L"LATE.txt"), L"late");
     EXPECT_EQ(standIn.Close(), 3u) << "4: closed without its close box";
