@@ -117,6 +117,8 @@ class Reading(unittest.TestCase):
                     pauses += 1
                 elif kind == 'Call' and function == 'CloseHandle' and handle and arguments == handle:
                     break
+                elif kind == 'Call' and function == 'SetFocus' and own:
+                    break  # the window's start is done after the digest: a read that has not come never will
         self.assertIsNotNone(handle, 'no open of the file was seen')
         self.assertTrue(requests, 'no read of the file was seen')
         self.assertGreater(min(requests), CHUNK, 'a request a chunk: %s' % requests)
