@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The code checks catch what they are for: in a scratch tree with the
 project's scripts/lint.sh and its settings, every check passes on clean files,
-and each fails on one finding planted for it, in each kind of place it covers.
+and each fails on one finding planted for it, in each kind of place it covers;
+and the build that runs this test runs each check as a test of its own.
 """
 import json
 import os
@@ -98,7 +99,7 @@ PLANTED = [
     ('pyflakes', 'tests/sample_tool.py', ('print(sys.argv)', 'print(undefined_name)'),
      "undefined name 'undefined_name'"),
 ]
-# Each as the lint tests run it.
+# Each as the lint tests run it, and each one the test command must run.
 CHECKS = ('clang-tidy --native', 'clang-tidy --windows', 'cppcheck', 'shellcheck', 'pyflakes', 'clang-format')
 
 
@@ -142,6 +143,16 @@ class CodeChecks(unittest.TestCase):
         run = subprocess.run([os.path.join(self.tree, 'scripts', 'lint.sh'), *check.split()], cwd=self.tree,
                              capture_output=True, text=True)
         return run.returncode, run.stdout + run.stderr
+
+    def test_the_test_command_runs_each_check(self):
+        # As the build that runs this test registers them: a check dropped there would run nowhere.
+        listed = subprocess.run([os.environ['PELORIN_CTEST'], '--test-dir', os.environ['PELORIN_BUILD_FOLDER'],
+                                 '--show-only=json-v1'], capture_output=True, text=True, check=True)
+        commands = [test.get('command', []) for test in json.loads(listed.stdout)['tests']]
+        for check in CHECKS:
+            with self.subTest(check):
+                command = [os.path.join(ROOT, 'scripts', 'lint.sh'), *check.split()]
+                self.assertTrue(command in commands, 'no test of the build runs %s' % ' '.join(command))
 
     def test_every_check_passes_on_clean_files(self):
         for check in CHECKS:
