@@ -18,11 +18,11 @@ class CiRun(unittest.TestCase):
         test_command = blocks[1].strip()
         self.assertNotIn('\n', test_command)
         with open(os.path.join(ROOT, '.ci', 'run')) as f:
-            lines = [line.strip() for line in f if line.strip() and not line.lstrip().startswith('#')]
-        self.assertIn('set -euo pipefail', lines)
-        self.assertIn('cd "$(dirname "$0")/.."', lines)
-        self.assertEqual(lines[-4:], ['status=0', test_command + ' || status=1',
-                                      './scripts/in-debian13.sh ' + test_command + ' || status=1', 'exit "$status"'])
+            lines = [line.strip() for line in f if line.strip() and not line.lstrip().startswith('# ')]
+        # Every line of it: one more (an exported setting, say) would change what the command runs.
+        self.assertEqual(lines, ['#!/bin/bash', 'set -euo pipefail', 'cd "$(dirname "$0")/.."', 'status=0',
+                                 test_command + ' || status=1',
+                                 './scripts/in-debian13.sh ' + test_command + ' || status=1', 'exit "$status"'])
 
 
 if __name__ == '__main__':

@@ -1,5 +1,5 @@
 #!/bin/bash
-# warnings_test.sh COMPILER FLAG...: with the build's compiler and warning flags,
+# warnings_test.sh COMPILER FLAG...: with the build's compiler, its flags and its warning flags,
 # a probe for each warning the flags ask for must fail to compile, and the same
 # probe must compile, warning, with every flag but -Werror, which the probe
 # brings none of its own; a probe without a warning must compile.
