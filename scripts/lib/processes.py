@@ -6,7 +6,9 @@ Wine's desktop is up.
 Run as processes.py desktop PID, it waits until the desktop of the Wine prefix
 and X display in its environment is up (exit status 0), or until the process
 PID, which brings it up, has ended (1). Run as processes.py end-wine, it ends
-every Wine program of the prefix in its environment that still runs.
+every Wine program of the prefix in its environment that still runs; as
+processes.py server, it prints the process id of that prefix's Wine server, if
+one runs.
 """
 import collections
 import glob
@@ -92,6 +94,11 @@ def wine_programs(prefix):
     return found
 
 
+def server(prefix):
+    """The prefix's Wine server; None when none runs."""
+    return next((process for process in wine_programs(prefix) if process.name.startswith('wineserver')), None)
+
+
 def end_wine_programs(prefix):
     """Ends them: a server that was killed leaves the system's programs it
     started waiting for ever, which wineserver -k no longer reaches."""
@@ -131,7 +138,12 @@ if __name__ == '__main__':
     if sys.argv[1:] == ['end-wine']:
         end_wine_programs(os.environ['WINEPREFIX'])
         sys.exit(0)
+    if sys.argv[1:] == ['server']:
+        running = server(os.environ['WINEPREFIX'])
+        if running is not None:
+            print(running.pid)
+        sys.exit(0)
     if len(sys.argv) != 3 or sys.argv[1] != 'desktop':
-        sys.exit('usage: processes.py desktop PID | end-wine')
+        sys.exit('usage: processes.py desktop PID | end-wine | server')
     pid = int(sys.argv[2])
     sys.exit(0 if wait_for_desktop(os.environ['WINEPREFIX'], os.environ['DISPLAY'], lambda: is_running(pid)) else 1)

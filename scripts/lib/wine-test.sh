@@ -25,9 +25,12 @@ test_program=$1
 output=$(mktemp "${TMPDIR:-/tmp}/pelorin-test-output.XXXXXX")
 cleanup=("$output")
 trap 'rm -rf "${cleanup[@]}"' EXIT
+# shellcheck source=wine-env.sh
+. "$here/wine-env.sh"
+# The fixture's server, which the program connects to: one that goes away
+# leaves a Wine program waiting for ever, and its window where it was.
+server=$(/usr/bin/python3 "$here/processes.py" server)
 if [ -n "${PELORIN_AS_USERS:-}" ]; then
-    # shellcheck source=wine-env.sh
-    . "$here/wine-env.sh"
     "$here/wine-prefix.sh" || exit 1
     mkdir -p "$WINEPREFIX/drive_c/work"
     copy=$(mktemp -d "$WINEPREFIX/drive_c/work/run-XXXXXX")
@@ -57,6 +60,19 @@ else
 fi
 program=$!
 trap 'kill "$program" 2>/dev/null' TERM INT
+# The wait ends with the program or with its server: then every Wine program of
+# the prefix is ended, so that no later test meets what this one left.
+if [ -n "$server" ]; then
+    while kill -0 "$program" 2>/dev/null; do
+        if ! kill -0 "$server" 2>/dev/null; then
+            echo "wine-test.sh: the Wine server ended while $test_program ran" >&2
+            /usr/bin/python3 "$here/processes.py" end-wine
+            kill -9 "$program" 2>/dev/null
+            break
+        fi
+        sleep 0.2
+    done &
+fi
 # tail ends once the program has, with all it wrote.
 tail -s 0.1 -n +1 -f --pid="$program" "$output"
 wait "$program"

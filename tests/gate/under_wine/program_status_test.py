@@ -3,13 +3,20 @@
 each road a test of the cross build takes: CTest's emulator
 (scripts/lib/wine-test.sh) and wine-run.sh, which the Python tests start
 Windows programs with. And a test program that runs no test fails, saying why, as does one that CTest's
-emulator sees end before its run was whole, whatever its status.
+emulator sees end before its run was whole, whatever its status, or whose
+Wine server goes away while it runs: then nothing of the prefix is left.
 """
 import os
+import signal
 import subprocess
+import sys
 import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..'))
+sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
+sys.path.insert(0, os.path.join(ROOT, 'tests', 'program'))
+import processes  # noqa: E402
+from window_scripting import use_own_prefix, wine_env  # noqa: E402
 EMULATOR = os.environ.get('PELORIN_EMULATOR', '')
 EXIT_CODE = os.environ.get('PELORIN_EXIT_CODE_PROGRAM', '')
 TEST_PROGRAM = os.environ.get('PELORIN_TEST_PROGRAM', '')
@@ -36,6 +43,25 @@ class ProgramStatus(unittest.TestCase):
                                      errors='replace')
                 self.assertEqual(ran.returncode, status, ran.stderr)
                 self.assertIn('before its run was whole, in [ RUN      ] Cut.Short', ran.stderr)
+
+    def test_a_program_whose_server_goes_away_fails_and_leaves_nothing(self):
+        # In a prefix and with a server of the test's own: the lane's stay up.
+        prefix = use_own_prefix(self)
+        server_script = os.path.join(ROOT, 'scripts', 'lib', 'wine-server.sh')
+        self.addCleanup(subprocess.run, [server_script, 'stop'], capture_output=True)
+        subprocess.run([server_script], check=True, capture_output=True)
+        held = subprocess.Popen([EMULATOR, EXIT_CODE, 'hold'], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True, errors='replace', env=wine_env())
+        # Until the program is in its case, or has ended without getting there.
+        for line in held.stdout:
+            if line.rstrip('\r\n') == '[ RUN      ] Held.ForEver':
+                break
+        os.kill(processes.server(prefix).pid, signal.SIGKILL)
+        out, err = held.communicate()
+        self.assertNotEqual(held.returncode, 0, out)
+        self.assertIn('the Wine server ended while', err)
+        self.assertIn('before its run was whole, in [ RUN      ] Held.ForEver', err)
+        self.assertEqual(processes.wine_programs(prefix), [])
 
     def test_a_test_program_that_runs_no_test_fails(self):
         for selects in ('--gtest_filter=NoSuchSuite.NoSuchTest', '--gtest_filter=-*'):
