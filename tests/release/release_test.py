@@ -111,8 +111,7 @@ class Archive(WindowTestCase):
         # Every text the window and its boxes show.
         texts = [program_sources.caption(), *program_sources.control_texts(), *program_sources.outcomes().values()]
         self.assertGreaterEqual(len(texts), 12)  # the caption, 7 controls with a text, 4 outcomes
-        for shown in texts:
-            self.assertIn(shown, text)
+        self.assertEqual([shown for shown in texts if shown not in text], [], 'texts the page does not quote')
 
     def test_the_same_bytes_from_any_folder_time_umask_and_time_zone(self):
         for folder, umask, zone, stamp in (('one', 0o022, 'UTC', 1e9), ('二 two', 0o077, 'Asia/Shanghai', 2e9)):
