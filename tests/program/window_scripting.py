@@ -43,10 +43,14 @@ def use_own_prefix(test):
     prefix of its own, made from the first of its architecture beside the
     lane's (scripts/lib/wine-prefix.sh): for a test that restarts or traces its
     Wine server, which leaves the server that every other test of the lane
-    shares alone. The prefix goes with its server when the test ends."""
+    shares alone. The prefix goes with its server when the test ends, and the
+    process's later tests run in the lane's again."""
     lane_prefix = wine_env()['WINEPREFIX']
     prefix = tempfile.mkdtemp(prefix='pelorin-own-prefix-', dir=os.path.dirname(lane_prefix))
     os.rmdir(prefix)  # wine-prefix.sh makes it
+    before = os.environ.get('PELORIN_WINEPREFIX')
+    test.addCleanup(lambda: os.environ.pop('PELORIN_WINEPREFIX') if before is None
+                    else os.environ.update(PELORIN_WINEPREFIX=before))
     os.environ['PELORIN_WINEPREFIX'] = prefix
     test.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
     test.addCleanup(lambda: os.path.exists(prefix + '.lock') and os.remove(prefix + '.lock'))
