@@ -9,7 +9,9 @@
 # A program cut short never passes: under Wine one whose server went away ends
 # with status 0, as if it had passed. So the program is handed a mark to print
 # as its last line once its run is whole (tests/test_main.cpp), and one that
-# ends without it fails here, naming the case it was in.
+# ends without it fails here, naming the case it was in. And one whose server
+# goes away waits for ever (a Wine program never notices by itself): it is
+# ended then, with every Wine program of the prefix, and fails so too.
 #
 # With PELORIN_AS_USERS set, the program runs as on a Chinese user's Windows,
 # in the prefix wine-prefix.sh makes like one: the build's programs are copied
