@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Builds the presets and runs their tests side by side, in lanes that do not
-compete: the native presets in one, at a lower priority, but for one whose
+compete: the native presets in one, but for one whose
 tests run for a fixed time (the fuzzers), in a lane of its own from the start,
 and each Wine preset in one of its own, with a Wine prefix, a Wine server and a
 virtual display of its own. Each lane writes its output to its own log (build/test-logs/LANE.log)
@@ -39,8 +39,6 @@ import xml.etree.ElementTree
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 LOGS = os.path.join(ROOT, 'build', 'test-logs')
 VENDOR = 'pelorin/lanes'
-# The native lane gives way to the Wine lanes, whose window tests wait on what they see.
-NATIVE_NICENESS = 10
 
 # One test preset as the lanes see it: the build preset it runs, its
 # environment, its Wine prefix as (architecture, folder or None for the default
@@ -229,7 +227,7 @@ class Run:
                 table[key] = self.pool.submit(work)
             return table[key]
 
-    def build(self, build, niceness):
+    def build(self, build):
         """Configures and builds one build preset, once for every lane that needs it.
         Configured afresh, so that a setting the preset no longer gives does not
         live on in the build folder's cache."""
@@ -238,8 +236,8 @@ class Run:
             with open(log, 'w') as out:
                 for step, command in (('configure', ['cmake', '--fresh', '--preset', build]),
                                       ('build', ['cmake', '--build', '--preset', build])):
-                    if subprocess.run(['nice', '-n', str(niceness), *command], cwd=ROOT, stdout=out,
-                                      stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL).returncode != 0:
+                    if subprocess.run(command, cwd=ROOT, stdout=out, stderr=subprocess.STDOUT,
+                                      stdin=subprocess.DEVNULL).returncode != 0:
                         self.say('%s=== build of %s failed (%s)' % (read_log(log), build, log))
                         return False
             return True
@@ -262,12 +260,11 @@ class Run:
         native = self.presets[names[0]].wine is None
         name = 'native' if native and not self.presets[names[0]].fixed_time else names[0]
         log = os.path.join(LOGS, name + '.log')
-        niceness = NATIVE_NICENESS if native else 0
         lane_ok = True
         with open(log, 'w') as out:
             for preset in names:
                 started = time.monotonic()
-                tally, ok = self.test(self.presets[preset], niceness, out)
+                tally, ok = self.test(self.presets[preset], out)
                 lane_ok = lane_ok and ok
                 with self.lock:
                     self.passed += tally.passed
@@ -281,10 +278,10 @@ class Run:
             self.say('=== the %s lane failed; its log (%s):\n%s=== end of the %s lane\'s log'
                      % (name, os.path.relpath(log, ROOT), read_log(log), name))
 
-    def test(self, preset, niceness, out):
+    def test(self, preset, out):
         """Runs one preset's tests into the lane's log: (Tally, ok)."""
         none = Tally(0, 0, 0)
-        if not all([self.build(build, niceness) for build in [preset.build, *preset.reads_builds]]) or \
+        if not all([self.build(build) for build in [preset.build, *preset.reads_builds]]) or \
                 (preset.wine and not self.prefix(preset).result()):
             return none, False
         junit = os.path.join(LOGS, preset.name + '.xml')
@@ -295,7 +292,7 @@ class Run:
         # The test preset gives its tests their Wine prefix itself.
         if preset.wine:
             command = [os.path.join(ROOT, 'scripts', 'virtual-display.sh'), *command]
-        status = run_into(['nice', '-n', str(niceness), *command], os.environ, out)
+        status = run_into(command, os.environ, out)
         tally = junit_tally(junit)
         if tally is None:
             out.write('=== %s: no test results (%s holds none)\n' % (preset.name, os.path.relpath(junit, ROOT)))
@@ -353,7 +350,7 @@ def main(names):
     skipped_count = 0
     if skipped:
         # The skipped presets' tests are counted in their builds, configured as the lanes go.
-        if all(run.build(build, 0) for build in sorted({presets[name].build for name in skipped})):
+        if all(run.build(build) for build in sorted({presets[name].build for name in skipped})):
             skipped_count = skipped_tests(presets, skipped, ctest_count)
         else:
             run.ok = False

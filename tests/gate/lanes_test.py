@@ -32,8 +32,7 @@ NATIVE = ['host', 'host-sanitize']
 # Stands in for ctest: each preset's results as the case gives them in
 # STAND_IN_RESULTS ("run", "fail" and "skip" for a test each; "none" for a run that
 # leaves no results), what a failure prints, in the case's encoding, its count
-# of tests, and the niceness it was started with
-# (the stand-in nice's) and tests run at once, noted in STAND_IN_NOTES.
+# of tests, and the tests it runs at once, noted in STAND_IN_NOTES.
 CTEST = r'''#!/usr/bin/python3
 import json, os, sys
 from xml.sax.saxutils import escape
@@ -45,7 +44,7 @@ if '--show-only=json-v1' in args:
     sys.exit(0)
 preset = args[args.index('--preset') + 1]
 with open(os.environ['STAND_IN_NOTES'], 'a') as notes:
-    notes.write('%s %s %s\n' % (preset, os.environ.get('STAND_IN_NICENESS', '-1'), args[args.index('--parallel') + 1]))
+    notes.write('%s %s\n' % (preset, args[args.index('--parallel') + 1]))
 results = case['results'].get(preset, ['run', 'run'])
 if results == 'none':
     print('No tests were found!!!')
@@ -87,17 +86,6 @@ case = json.loads(os.environ['STAND_IN_CASE'])
 prefix = os.path.basename(os.environ.get('PELORIN_WINEPREFIX', 'default-' + os.environ['PELORIN_WINEARCH']))
 if prefix in case['failing_prefixes']:
     sys.exit('wineboot: a failure planted in %s' % prefix)
-'''
-
-
-# Stands in for nice: passes on the increment asked for, which a real nice caps
-# at 19 whatever the caller's own niceness, so that it shows at any niceness.
-NICE = '''#!/bin/sh
-[ "$1" = -n ] || exit 2
-STAND_IN_NICENESS=$2
-export STAND_IN_NICENESS
-shift 2
-exec "$@"
 '''
 
 
@@ -196,7 +184,7 @@ class TestCommand(unittest.TestCase):
         shutil.copy(os.path.join(ROOT, 'CMakePresets.json'), tree)
         for script in ('lanes.py', 'host.sh'):
             shutil.copy(os.path.join(ROOT, 'scripts', 'lib', script), os.path.join(tree, 'scripts', 'lib'))
-        for path, text in (('bin/ctest', CTEST), ('bin/cmake', CMAKE), ('bin/nice', NICE),
+        for path, text in (('bin/ctest', CTEST), ('bin/cmake', CMAKE),
                            ('scripts/lib/wine-prefix.sh', WINE_PREFIX),
                            ('scripts/virtual-display.sh', '#!/bin/sh\nexec "$@"\n')):
             with open(os.path.join(tree, path), 'w') as f:
@@ -209,7 +197,7 @@ class TestCommand(unittest.TestCase):
 
     def lanes(self, *names, host_runs_32_bit=True, results=None, outputs=None, statuses=None, failing_builds=(),
               failing_prefixes=(), encoding='utf-8'):
-        """Runs the lanes: its exit status, its output and each preset's (niceness asked, tests at once)."""
+        """Runs the lanes: its exit status, its output and each preset's tests run at once."""
         tree = self.work.name
         notes = os.path.join(tree, 'notes')
         if os.path.exists(notes):
@@ -234,7 +222,7 @@ class TestCommand(unittest.TestCase):
                     if note[0] == 'configure':
                         self.configured[note[1]] = note[2]
                     else:
-                        ran[note[0]] = (int(note[1]), int(note[2]))
+                        ran[note[0]] = int(note[1])
         return run.returncode, run.stdout + run.stderr, ran
 
     def test_every_preset_passing_passes_and_counts_each_test(self):
@@ -243,7 +231,7 @@ class TestCommand(unittest.TestCase):
         self.assertEqual(output.splitlines()[-1], 'tests: %d passed, 0 failed, 0 skipped' % PASSING)
         self.assertEqual(sorted(ran), sorted(lanes.default_presets(PRESETS)))
         # One test a core, but the fuzzers, all side by side as their preset says.
-        self.assertEqual({preset: jobs for preset, (_, jobs) in ran.items()},
+        self.assertEqual(ran,
                          dict({preset: len(os.sched_getaffinity(0)) for preset in ran}, fuzz=3))
         # Each build configured once, afresh: a setting dropped from a preset must not live on in its cache.
         self.assertEqual(self.configured, {build: '--fresh,--preset' for build in
@@ -314,13 +302,6 @@ class TestCommand(unittest.TestCase):
         self.assertNotEqual(status, 0, output)
         self.assertIn('lanes.py: no test preset hots; the test presets are host host-sanitize windows', output)
         self.assertEqual(ran, {})
-
-    def test_a_native_preset_gives_way_to_the_wine_ones_alone_in_its_lane_too(self):
-        status, output, ran = self.lanes('host', 'windows')
-        self.assertEqual(status, 0, output)
-        self.assertIn('=== lanes side by side: host | windows', output)
-        self.assertGreater(ran['host'][0], 0)
-        self.assertEqual(ran['windows'][0], 0)
 
 
 # glibc's 32-bit loader, there once a host that runs 32-bit code has Wine's 32-bit half.
