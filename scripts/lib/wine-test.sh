@@ -62,11 +62,17 @@ else
 fi
 program=$!
 trap 'kill "$program" 2>/dev/null' TERM INT
+# Whether a process runs: not ended, nor a zombie, as the server, a daemon,
+# stays where no process reaps orphans (a PID namespace's first process).
+runs() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) && [ "$(cut -d' ' -f1 <<<"${stat##*) }")" != Z ]
+}
 # The wait ends with the program or with its server: then every Wine program of
 # the prefix is ended, so that no later test meets what this one left.
 if [ -n "$server" ]; then
-    while kill -0 "$program" 2>/dev/null; do
-        if ! kill -0 "$server" 2>/dev/null; then
+    while runs "$program"; do
+        if ! runs "$server"; then
             echo "wine-test.sh: the Wine server ended while $test_program ran" >&2
             /usr/bin/python3 "$here/processes.py" end-wine
             kill -9 "$program" 2>/dev/null
