@@ -31,13 +31,19 @@ SKIP_CALL = re.compile(r'\bSkipTest\b|\bskipTest\(|\bunittest\.skip|\bskipIf\(|\
 OWN_STATUS_ENDED = re.compile(r'\bunittest\.main\([^)]*\bexit\s*=')
 
 
-def faults(tests, read=lambda path: open(path, encoding='utf-8').read()):
+def read_text(path):
+    with open(path, encoding='utf-8') as f:
+        return f.read()
+
+
+def faults(tests, read=read_text):
     """What overrules a status among the tests (CTest's JSON records)."""
     found = []
     for test in tests:
         name = test['name']
         for prop in test.get('properties', []):
-            if prop['name'] in OVERRULING and prop['value'] and name not in EXPECTED_TO_FAIL:
+            expected = prop['name'] == 'WILL_FAIL' and name in EXPECTED_TO_FAIL
+            if prop['name'] in OVERRULING and prop['value'] and not expected:
                 found.append('%s: %s overrules its exit status, and nothing here says why' % (name, prop['name']))
         command = test.get('command', [])
         if len(command) > 1 and os.path.basename(command[0]).startswith('python') and command[1].endswith('.py'):

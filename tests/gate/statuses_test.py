@@ -27,6 +27,8 @@ class Statuses(unittest.TestCase):
             ('a pass by its output', test('program_tests', PASS_REGULAR_EXPRESSION=['OK']), 'PASS_REGULAR_EXPRESSION'),
             ('a skip by its output', test('program_tests', SKIP_REGULAR_EXPRESSION=['skip']), 'SKIP_REGULAR'),
             ('not run at all', test('program_tests', DISABLED=True), 'DISABLED'),
+            ("a probe's failure counted as a skip",
+             test('memcheck_fails_on_a_leak', WILL_FAIL=True, SKIP_RETURN_CODE=1), 'SKIP_RETURN_CODE'),
             ('a Python run without its status', test('no_writes_tests', ('python3', 'no_writes_test.py')),
              'exit='),
             ('a Python skip nothing allows', test('release_tests', ('python3', 'release_test.py')), 'skips'),
