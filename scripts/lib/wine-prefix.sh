@@ -27,9 +27,9 @@ ready && exit 0
 rm -rf "$WINEPREFIX"
 
 # The settings go in one program after another while a server started for them
-# stays (wineserver -p). One that is not persistent begins to shut down 3 s
-# after its last program ends, and a program that connects just then (the next
-# one, late on a busy machine) dies with "wine client error:0: recvmsg:
+# stays (wineserver -p). Debian's wineserver wrapper starts every other server
+# with -p0: it begins to shut down as its last program ends, and a program that
+# connects just then (the next one) may die with "wine client error:0: recvmsg:
 # Connection reset by peer". wineserver -k ends it, saving the registry; the
 # trap, also where a setting fails.
 keep_server() {

@@ -133,8 +133,9 @@ namespace {
 // The job every program the driver starts runs in: the system ends them all
 // as the last handle to it closes, when this process ends, however it ends
 // (killed, or cut short by CTest's timeout), so that no later test meets a
-// window this one left. Windows before 8 puts a process in one job only: where
-// the test itself runs in one, the programs run outside any.
+// window this one left. Before Windows 8 a process is in one job at most:
+// where the test itself runs in one, its programs stay in that job, which they
+// are born into, and AssignProcessToJobObject fails with ERROR_ACCESS_DENIED.
 HANDLE OwnJob()
 {
     static const HANDLE job = [] {
@@ -169,7 +170,7 @@ bool Pelorin::Create(const std::wstring& commandLine, const std::wstring& folder
     }
     if (OwnJob() == nullptr || !AssignProcessToJobObject(OwnJob(), info.hProcess))
         (void)std::fprintf(stderr,
-                           "driver: %s runs outside the driver's job (error %lu): killed, this test may "
+                           "driver: %s is not in the driver's job (error %lu): killed, this test may "
                            "leave it running\n",
                            Utf8(commandLine).c_str(), GetLastError());
     ResumeThread(info.hThread);

@@ -13,8 +13,7 @@ import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..'))
 SETTINGS = ('.gitignore', '.clang-tidy', '.clang-format', 'tests/.clang-tidy', 'dialog/.clang-tidy',
-            'tests/dialog/.clang-tidy', 'tests/program/.clang-tidy', 'tests/driver/.clang-tidy', 'scripts/lint.sh',
-            'scripts/lib/clang-tidy.py')
+            'tests/program/.clang-tidy', 'scripts/lint.sh', 'scripts/lib/clang-tidy.py')
 
 SOURCE = '''#include <cstdio>
 
