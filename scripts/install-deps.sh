@@ -9,13 +9,13 @@ packages=(
     googletest libgtest-dev libssl-dev libbenchmark-dev
     clang-tidy clang-format cppcheck shellcheck pyflakes3
     mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-    wine wine64
+    wine wine64 wine64-preloader
     locales
     xvfb xauth x11-apps imagemagick fonts-wqy-zenhei fonts-wine
     python3 python3-xlib python3-pefile python3-fusepy fuse3 unzip
 )
 
-[ "$PELORIN_HOST_32BIT" = no ] || packages+=(wine32:i386)
+[ "$PELORIN_HOST_32BIT" = no ] || packages+=(wine32:i386 wine32-preloader:i386)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

@@ -76,8 +76,8 @@ def environment(pid):
     return dict(entry.split('=', 1) for entry in entries if '=' in entry)
 
 
-# Wine's loaders, which every Windows program runs in, and its server.
-WINE_EXECUTABLE = re.compile(r'^(wine|wine64)(-preloader)?$|^wineserver(64)?$')
+# Wine's loaders and their preloaders, which every Windows program runs in, and its server.
+WINE_EXECUTABLE = re.compile(r'^wine(64)?(-preloader(\.static)?)?$|^wineserver(64)?$')
 
 
 def wine_programs(prefix):

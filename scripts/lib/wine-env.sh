@@ -26,24 +26,19 @@ else
     PELORIN_WINE=${PELORIN_WINE:-/usr/lib/wine/wine64}
     export WINELOADER=$PELORIN_WINE
 fi
-# Debian's Wine starts each program without its preloader, which would hold the
-# fixed addresses a Windows process needs before Linux places anything there.
-# Linux puts a 64-bit program's heap anywhere in the gibibyte above the
-# program, and Wine's 64-bit loader sits at 0x7d000000: about one start in
+# Wine starts every program through its preloader (Debian's wine64-preloader
+# and wine32-preloader, scripts/install-deps.sh), which holds the fixed
+# addresses a Windows process needs before Linux places anything there.
+# Without it, Linux puts a 64-bit program's heap anywhere in the gibibyte above
+# the program, and Wine's 64-bit loader sits at 0x7d000000: about one start in
 # 4,000, the heap already covers the page of the shared user data (0x7ffe0000),
 # and the new process ends with status 1 before it runs ("failed to map the
 # shared user data", unseen under WINEDEBUG=-all), as CreateProcess's
-# ERROR_INTERNAL_ERROR. Without address-space randomization the heap starts
-# right above the loader, in each program that one starts too (the setting is
-# inherited): pelorin_wine is the command that starts a program so.
-# shellcheck disable=SC2034 # for the scripts that source this one
-if setarch "$(uname -m)" --addr-no-randomize true 2>/dev/null; then
-    pelorin_wine=(setarch "$(uname -m)" --addr-no-randomize "$PELORIN_WINE")
-else
-    pelorin_wine=("$PELORIN_WINE")
-    echo "wine-env.sh: this host refuses a fixed address-space layout (setarch --addr-no-randomize):" \
-        "a 64-bit Windows program may now and then fail to start (scripts/lib/wine-env.sh says why)" >&2
-fi
+# ERROR_INTERNAL_ERROR. The preloader rather than a fixed layout for the whole
+# process tree (setarch --addr-no-randomize): it is how Wine's makers start
+# Wine, it keeps address-space randomization as Windows has it, and it needs no
+# personality(2) call, which a container's seccomp profile may refuse (Docker's
+# default one does).
 # The architecture's own prefix, which another of the same is made from (wine-prefix.sh).
 case "$WINEARCH" in
 win32) pelorin_first_prefix=$pelorin_root/build/wineprefix ;;

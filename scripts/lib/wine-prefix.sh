@@ -14,7 +14,7 @@ here=$(dirname "$0")
 # Made already for this Wine (the mark, which holds Wine's version, comes
 # last), and a first prefix with its hives as made kept: nothing to wait for.
 # Every Wine program the tests start asks, so the answer is quick.
-mark=$("${pelorin_wine[@]}" --version)
+mark=$("$PELORIN_WINE" --version)
 ready() {
     [ "$(cat "$WINEPREFIX/.pelorin-ready" 2>/dev/null)" = "$mark" ] &&
         { [ "$WINEPREFIX" != "$pelorin_first_prefix" ] || [ -d "$WINEPREFIX/.pelorin-hives-as-made" ]; }
@@ -68,9 +68,9 @@ if [ "$WINEPREFIX" != "$pelorin_first_prefix" ]; then
         mkdir -p "$WINEPREFIX/drive_c/users/$user/AppData/Local/Temp"
         temp="C:\\users\\$user\\AppData\\Local\\Temp"
         keep_server
-        short=$("${pelorin_wine[@]}" winepath -s "$temp")
-        "${pelorin_wine[@]}" reg add 'HKCU\Environment' /v TEMP /d "$temp" /f >/dev/null
-        "${pelorin_wine[@]}" reg add 'HKCU\Environment' /v TMP /d "$short" /f >/dev/null
+        short=$("$PELORIN_WINE" winepath -s "$temp")
+        "$PELORIN_WINE" reg add 'HKCU\Environment' /v TEMP /d "$temp" /f >/dev/null
+        "$PELORIN_WINE" reg add 'HKCU\Environment' /v TMP /d "$short" /f >/dev/null
         end_server
     fi
     echo "$mark" >"$WINEPREFIX/.pelorin-ready"
@@ -80,7 +80,7 @@ fi
 # Where no 32-bit code runs, the 64-bit prefix's 32-bit half (SysWOW64) fails
 # to set up, which no 64-bit program needs: what counts is the prefix's own.
 log=$WINEPREFIX.log
-"${pelorin_wine[@]}" wineboot.exe --init >"$log" 2>&1 || true
+"$PELORIN_WINE" wineboot.exe --init >"$log" 2>&1 || true
 wineserver -w
 if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
     cat "$log" >&2
@@ -91,10 +91,10 @@ fi
 # No window manager runs: unmanaged windows close at once. A crash fails the
 # test instead of waiting on a dialog. The dialog's font face maps to a CJK font.
 keep_server
-"${pelorin_wine[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
-"${pelorin_wine[@]}" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
+"$PELORIN_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+"$PELORIN_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
 for face in 宋体 SimSun 新宋体 NSimSun; do
-    "${pelorin_wine[@]}" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'WenQuanYi Zen Hei' /f >/dev/null
+    "$PELORIN_WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'WenQuanYi Zen Hei' /f >/dev/null
 done
 # Debian's Wine does not find its own fonts (Marlett draws the caption buttons).
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"

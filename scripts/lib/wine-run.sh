@@ -4,4 +4,4 @@ set -euo pipefail
 here=$(dirname "$0")
 . "$here/wine-env.sh"
 "$here/wine-prefix.sh"
-exec "${pelorin_wine[@]}" "$@"
+exec "$PELORIN_WINE" "$@"

@@ -25,12 +25,12 @@ wineserver -k </dev/null >/dev/null 2>&1 || true
 /usr/bin/python3 "$here/processes.py" end-wine
 wineserver -w </dev/null >/dev/null 2>&1
 wineserver -p </dev/null >/dev/null 2>&1
-"${pelorin_wine[@]}" winepath.exe -w / </dev/null >/dev/null 2>&1
+"$PELORIN_WINE" winepath.exe -w / </dev/null >/dev/null 2>&1
 # On a display, Wine's desktop too, up until the server ends: each program with
 # a window would start it otherwise, and of two that start at once, each may
 # try to, and then one waits for ever for a desktop that never comes.
 if [ -n "${DISPLAY:-}" ]; then
-    "${pelorin_wine[@]}" explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+    "$PELORIN_WINE" explorer.exe /desktop </dev/null >/dev/null 2>&1 &
     /usr/bin/python3 "$here/processes.py" desktop $! ||
         { echo "wine-server.sh: Wine's desktop did not come up on $DISPLAY" >&2; exit 1; }
 fi

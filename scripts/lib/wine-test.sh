@@ -1,6 +1,7 @@
 #!/bin/bash
 # CTest's emulator for the cross builds: runs a test program in the project's
-# Wine prefix (wine-run.sh), its output through a file that is shown as it
+# Wine prefix, which the wine_server fixture made (wine-server.sh), in the
+# environment wine-env.sh makes, its output through a file that is shown as it
 # grows. Wine's desktop, which the first program with a window starts and which
 # outlives it by a while, inherits the program's output: were that CTest's
 # pipe, CTest would count the test as running, and hold one of its places,
@@ -33,7 +34,6 @@ trap 'rm -rf "${cleanup[@]}"' EXIT
 # leaves a Wine program waiting for ever, and its window where it was.
 server=$(/usr/bin/python3 "$here/processes.py" server)
 if [ -n "${PELORIN_AS_USERS:-}" ]; then
-    "$here/wine-prefix.sh" || exit 1
     mkdir -p "$WINEPREFIX/drive_c/work"
     copy=$(mktemp -d "$WINEPREFIX/drive_c/work/run-XXXXXX")
     cleanup+=("$copy")
@@ -53,12 +53,12 @@ if [ -n "${PELORIN_AS_USERS:-}" ]; then
         if [ -n "${!name+set}" ]; then variables+=("$name=${!name}"); fi
     done
     if [ "${GTEST_SHUFFLE:-0}" = 1 ]; then set -- "$@" --gtest_shuffle; fi
-    env -i "${variables[@]}" "${pelorin_wine[@]}" "$copied_program" "$@" "--gtest_output=xml:$folder\\report.xml" \
+    env -i "${variables[@]}" "$PELORIN_WINE" "$copied_program" "$@" "--gtest_output=xml:$folder\\report.xml" \
         >"$output" 2>&1 &
 else
     PELORIN_COMPLETION_MARK="=== this program's run is whole: pid $$, $(date +%s%N)"
     export PELORIN_COMPLETION_MARK
-    "$here/wine-run.sh" "$@" >"$output" 2>&1 &
+    "$PELORIN_WINE" "$@" >"$output" 2>&1 &
 fi
 program=$!
 trap 'kill "$program" 2>/dev/null' TERM INT

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Wine's programs start with a fixed address-space layout
-(scripts/lib/wine-env.sh): a program the scripts start, and one that it starts
-in turn, as a test program starts Pelorin; why, wine-env.sh says.
+"""Every Windows program runs in Wine's preloader (scripts/lib/wine-env.sh says
+why): one that CTest's emulator starts, and one that it starts in turn, as a
+test program starts Pelorin.
 """
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -14,45 +15,45 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
 import processes  # noqa: E402
 
-WINE_RUN = os.path.join(ROOT, 'scripts', 'lib', 'wine-run.sh')
-ADDR_NO_RANDOMIZE = 0x0040000  # <linux/personality.h>
+EMULATOR = os.environ.get('PELORIN_EMULATOR', '')
+EXIT_CODE = os.environ.get('PELORIN_EXIT_CODE_PROGRAM', '')
 MARK = 'PELORIN_LAYOUT_TEST'
 
 
 def marked(mark):
-    """The test's two programs, by name, that run with the mark in their environment
-    (Wine writes a program's command line where its Linux arguments were)."""
+    """The Linux executables of the test's programs, by their Windows command
+    lines (which Wine writes where its Linux arguments were), whose environment
+    holds the mark."""
     found = {}
     for process in processes.processes():
-        if process.command and processes.environment(process.pid).get(MARK) == mark:
-            name = process.command[0].split()[0].lower().rsplit('\\', 1)[-1]
-            if name in ('cmd.exe', 'find.exe'):
-                found[name] = process.pid
+        words = ' '.join(process.command).split()
+        if words and words[0].lower().endswith('pelorin_exit_code.exe') and \
+                processes.environment(process.pid).get(MARK) == mark:
+            try:
+                found[words[-1]] = (process.pid, os.readlink('/proc/%d/exe' % process.pid))
+            except OSError:
+                pass  # gone meanwhile
     return found
 
 
-def personality(pid):
-    with open('/proc/%d/personality' % pid) as f:
-        return int(f.read(), 16)
-
-
 class AddressLayout(unittest.TestCase):
-    def test_a_program_and_the_one_it_starts_have_a_fixed_layout(self):
+    def test_a_program_and_the_one_it_starts_run_in_the_preloader(self):
         mark = uuid.uuid4().hex
-        # cmd.exe starts find.exe, which reads its input to the end: both stay until it is closed.
-        program = subprocess.Popen([WINE_RUN, 'cmd.exe', '/c', 'find.exe', 'x'], stdin=subprocess.PIPE,
-                                   stdout=subprocess.DEVNULL, env=dict(os.environ, **{MARK: mark}))
+        program = subprocess.Popen([EMULATOR, EXIT_CODE, 'start-held'], stdout=subprocess.DEVNULL,
+                                   env=dict(os.environ, **{MARK: mark}))
         try:
             found = marked(mark)
-            while 'find.exe' not in found and program.poll() is None:
+            while 'hold' not in found and program.poll() is None:
                 time.sleep(0.05)
                 found = marked(mark)
-            layouts = {name: personality(pid) & ADDR_NO_RANDOMIZE != 0 for name, pid in found.items()}
+            self.assertEqual(sorted(found), ['hold', 'start-held'], 'the programs found, by their arguments')
+            for name, (pid, executable) in found.items():
+                with self.subTest(program=name):
+                    self.assertRegex(os.path.basename(executable), r'^wine(64)?-preloader(\.static)?$')
         finally:
-            program.stdin.close()
+            for pid, _ in marked(mark).values():
+                os.kill(pid, signal.SIGKILL)
             program.wait()
-        self.assertEqual(layouts, {'cmd.exe': True, 'find.exe': True},
-                         'True: fixed, False: random (the programs found, by their names)')
 
 
 if __name__ == '__main__':

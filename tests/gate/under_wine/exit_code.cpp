@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 int main(int argc, char** argv)
 {
@@ -17,6 +18,23 @@ int main(int argc, char** argv)
         (void)std::fflush(stdout);
         for (;;)
             Sleep(INFINITE);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "start-held") == 0) {
+        wchar_t self[MAX_PATH];
+        wchar_t command[MAX_PATH + 16];
+        const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+        if (length == 0 || length == MAX_PATH)
+            return 4;
+        (void)swprintf(command, sizeof command / sizeof command[0], L"\"%ls\" hold", self);
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started = {};
+        if (!CreateProcessW(self, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+            return 4;
+        (void)WaitForSingleObject(started.hProcess, INFINITE);
+        CloseHandle(started.hThread);
+        CloseHandle(started.hProcess);
+        return 0;
     }
     const bool cut = argc == 3 && std::strcmp(argv[1], "cut") == 0;
     if (argc != 2 && !cut)
