@@ -293,13 +293,13 @@ class Run:
         if preset.wine:
             command = [os.path.join(ROOT, 'scripts', 'virtual-display.sh'), *command]
         status = run_into(command, os.environ, out)
+        if status != 0:
+            out.write('=== %s: ctest ended with status %d\n' % (preset.name, status))
+        # The counts only print: the verdict is ctest's status.
         tally = junit_tally(junit)
         if tally is None:
             out.write('=== %s: no test results (%s holds none)\n' % (preset.name, os.path.relpath(junit, ROOT)))
-            return none, False
-        if status != 0:
-            out.write('=== %s: ctest ended with status %d\n' % (preset.name, status))
-        return tally, status == 0 and tally.failed == 0
+        return tally or none, status == 0
 
 
 def read_log(log):

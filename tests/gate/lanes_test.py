@@ -47,8 +47,8 @@ with open(os.environ['STAND_IN_NOTES'], 'a') as notes:
     notes.write('%s %s\n' % (preset, args[args.index('--parallel') + 1]))
 results = case['results'].get(preset, ['run', 'run'])
 if results == 'none':
-    print('No tests were found!!!')
-    sys.exit(0)
+    print('No tests were found!!!')  # which --no-tests=error makes a failure
+    sys.exit(8)
 cases = []
 for i, result in enumerate(results):
     output = case['outputs'].get(preset, 'planted failure in %s' % preset) if result == 'fail' else ''
