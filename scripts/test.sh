@@ -8,8 +8,10 @@
 # file checked, but not run.
 #
 # Its exit status is the lanes': any configure, build, Wine prefix or ctest
-# that fails fails them.
+# that fails fails them. Their own tests run first: a lanes.py that no longer
+# fails what it must cannot decide this run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+/usr/bin/python3 tests/gate/lanes_test.py -q
 exec /usr/bin/python3 scripts/lib/lanes.py "$@"

@@ -32,7 +32,7 @@ NATIVE = ['host', 'host-sanitize']
 # Stands in for ctest: each preset's results as the case gives them in
 # STAND_IN_RESULTS ("run", "fail" and "skip" for a test each; "none" for a run that
 # leaves no results), what a failure prints, in the case's encoding, its count
-# of tests, and the tests it runs at once, noted in STAND_IN_NOTES.
+# of tests, and its arguments, noted in STAND_IN_NOTES.
 CTEST = r'''#!/usr/bin/python3
 import json, os, sys
 from xml.sax.saxutils import escape
@@ -44,7 +44,7 @@ if '--show-only=json-v1' in args:
     sys.exit(0)
 preset = args[args.index('--preset') + 1]
 with open(os.environ['STAND_IN_NOTES'], 'a') as notes:
-    notes.write('%s %s\n' % (preset, args[args.index('--parallel') + 1]))
+    notes.write('ctest %s\n' % json.dumps(args))
 results = case['results'].get(preset, ['run', 'run'])
 if results == 'none':
     print('No tests were found!!!')  # which --no-tests=error makes a failure
@@ -197,7 +197,7 @@ class TestCommand(unittest.TestCase):
 
     def lanes(self, *names, host_runs_32_bit=True, results=None, outputs=None, statuses=None, failing_builds=(),
               failing_prefixes=(), encoding='utf-8'):
-        """Runs the lanes: its exit status, its output and each preset's tests run at once."""
+        """Runs the lanes: its exit status, its output and each preset's ctest arguments."""
         tree = self.work.name
         notes = os.path.join(tree, 'notes')
         if os.path.exists(notes):
@@ -218,11 +218,13 @@ class TestCommand(unittest.TestCase):
         self.configured = {}
         if os.path.exists(notes):
             with open(notes) as f:
-                for note in map(str.split, f):
+                for line in f:
+                    note = line.split(' ', 1)
                     if note[0] == 'configure':
-                        self.configured[note[1]] = note[2]
+                        self.configured[note[1].split()[0]] = note[1].split()[1]
                     else:
-                        ran[note[0]] = int(note[1])
+                        args = json.loads(note[1])
+                        ran[args[args.index('--preset') + 1]] = args
         return run.returncode, run.stdout + run.stderr, ran
 
     def test_every_preset_passing_passes_and_counts_each_test(self):
@@ -230,9 +232,12 @@ class TestCommand(unittest.TestCase):
         self.assertEqual(status, 0, output)
         self.assertEqual(output.splitlines()[-1], 'tests: %d passed, 0 failed, 0 skipped' % PASSING)
         self.assertEqual(sorted(ran), sorted(lanes.default_presets(PRESETS)))
-        # One test a core, but the fuzzers, all side by side as their preset says.
-        self.assertEqual(ran,
-                         dict({preset: len(os.sched_getaffinity(0)) for preset in ran}, fuzz=3))
+        # Each preset whole (nothing that picks tests, so that it runs what it
+        # holds), one test a core, but the fuzzers, all side by side as their preset says.
+        for preset, args in ran.items():
+            junit = os.path.join(self.work.name, 'build', 'test-logs', preset + '.xml')
+            self.assertEqual(args, ['--preset', preset, '--parallel', '3' if preset == 'fuzz' else
+                                    str(len(os.sched_getaffinity(0))), '--no-tests=error', '--output-junit', junit])
         # Each build configured once, afresh: a setting dropped from a preset must not live on in its cache.
         self.assertEqual(self.configured, {build: '--fresh,--preset' for build in
                                            {PRESETS[preset].build for preset in ran}})
