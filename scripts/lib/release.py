@@ -2,7 +2,9 @@
 """Writes the archive users download, Pelorin-VERSION.zip, and its SHA-256
 beside it, then prints the archive's path. VERSION is the 32-bit executable's
 file version. The archive holds the 32-bit Pelorin.exe at its top, the 64-bit
-one in x64, the digests of both as sha256sum -c and md5sum -c read them, and
+one in x64, the digests of both as sha256sum -c and md5sum -c read them (the
+ones each build wrote of the program it made, so that a program packed in the
+wrong place fails them), and
 the user's page (docs/README.zh-CN.txt) as README.txt, which ends with the
 Debian release and the versions of the packages that made the executables: the
 same sources built with the same packages give the same bytes.
@@ -45,9 +47,21 @@ def file_version(exe):
 
 
 def digest_lines(algorithm, exes):
-    """The lines sha256sum or md5sum write, ended as Notepad reads them (both tools read CRLF)."""
-    return ''.join('%s  %s\r\n' % (hashlib.new(algorithm, data).hexdigest(), name)
-                   for name, data in exes).encode('ascii')
+    """The lines sha256sum or md5sum write, of the digests the builds wrote
+    beside each program (PATH.md5, PATH.sha256), ended as Notepad reads them
+    (both tools read CRLF)."""
+    lines = []
+    for name, path in exes:
+        with open('%s.%s' % (path, algorithm)) as f:
+            lines.append('%s  %s\r\n' % (f.read().split()[0], name))
+    return ''.join(lines).encode('ascii')
+
+
+def program(path, machine):
+    """A program's bytes, once its header says it is for the machine its place in the archive is for."""
+    if pefile.PE(path, fast_load=True).FILE_HEADER.Machine != machine:
+        sys.exit('release.py: %s is no program for the machine 0x%x' % (path, machine))
+    return read(path)
 
 
 def debian_release():
@@ -67,13 +81,13 @@ def toolchain_section():
 
 
 def entries(exe32, exe64):
-    exes = [('Pelorin.exe', read(exe32)), ('x64/Pelorin.exe', read(exe64))]
+    exes = [('Pelorin.exe', exe32), ('x64/Pelorin.exe', exe64)]
     return [
         ('README.txt', read(PAGE) + toolchain_section()),
-        exes[0],
+        ('Pelorin.exe', program(exe32, pefile.MACHINE_TYPE['IMAGE_FILE_MACHINE_I386'])),
         ('MD5SUMS.txt', digest_lines('md5', exes)),
         ('SHA256SUMS.txt', digest_lines('sha256', exes)),
-        exes[1],
+        ('x64/Pelorin.exe', program(exe64, pefile.MACHINE_TYPE['IMAGE_FILE_MACHINE_AMD64'])),
     ]
 
 
