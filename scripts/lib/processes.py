@@ -45,6 +45,14 @@ def processes():
     return found
 
 
+def started_with(variable, value):
+    """The processes whose environment holds variable=value, as (pid, the
+    words of their command line): a Windows program's, which Wine writes
+    where its Linux arguments were, is one string."""
+    return [(process.pid, ' '.join(process.command).split()) for process in processes()
+            if environment(process.pid).get(variable) == value]
+
+
 def is_running(pid):
     return any(process.pid == pid for process in processes())
 

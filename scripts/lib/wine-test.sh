@@ -33,6 +33,11 @@ trap 'rm -rf "${cleanup[@]}"' EXIT
 # The fixture's server, which the program connects to: one that goes away
 # leaves a Wine program waiting for ever, and its window where it was.
 server=$(/usr/bin/python3 "$here/processes.py" server)
+# The mark is in the environment of every process of the run, and of no
+# other (it is handed to the program alone): Wine hands it
+# on to what the program starts (Pelorin among them), which Linux sees as no
+# child of the program's (Wine starts each Windows program detached).
+PELORIN_COMPLETION_MARK="=== this program's run is whole: pid $$, $(date +%s%N)"
 if [ -n "${PELORIN_AS_USERS:-}" ]; then
     mkdir -p "$WINEPREFIX/drive_c/work"
     copy=$(mktemp -d "$WINEPREFIX/drive_c/work/run-XXXXXX")
@@ -45,9 +50,10 @@ if [ -n "${PELORIN_AS_USERS:-}" ]; then
     report="$copy/report.xml"
     copied_program="$folder\\tests\\$(basename "$1")"
     shift
-    # And the preset's word on skips, which the program's main reads (tests/test_main.cpp).
+    # And the preset's word on skips, which the program's main reads
+    # (tests/test_main.cpp), and the mark its processes are known by.
     wine_variables=(HOME PATH USER DISPLAY XAUTHORITY WINEARCH WINEPREFIX WINELOADER WINEDEBUG WINEDLLOVERRIDES LANG LC_ALL
-        PELORIN_SKIPS_ALLOWED)
+        PELORIN_SKIPS_ALLOWED PELORIN_COMPLETION_MARK)
     variables=()
     for name in "${wine_variables[@]}"; do
         if [ -n "${!name+set}" ]; then variables+=("$name=${!name}"); fi
@@ -56,20 +62,38 @@ if [ -n "${PELORIN_AS_USERS:-}" ]; then
     env -i "${variables[@]}" "$PELORIN_WINE" "$copied_program" "$@" "--gtest_output=xml:$folder\\report.xml" \
         >"$output" 2>&1 &
 else
-    PELORIN_COMPLETION_MARK="=== this program's run is whole: pid $$, $(date +%s%N)"
-    export PELORIN_COMPLETION_MARK
-    "$PELORIN_WINE" "$@" >"$output" 2>&1 &
+    PELORIN_COMPLETION_MARK=$PELORIN_COMPLETION_MARK "$PELORIN_WINE" "$@" >"$output" 2>&1 &
 fi
 program=$!
 trap 'kill "$program" 2>/dev/null' TERM INT
-# Whether a process runs: not ended, nor a zombie, as the server, a daemon,
-# stays where no process reaps orphans (a PID namespace's first process).
-runs() {
+# A process's state: R, S, T (stopped by a signal; a debugger's stop is t),
+# Z (ended, not yet reaped: the server, a daemon, stays so where no process
+# reaps orphans, as a PID namespace's first process), and so on; none once gone.
+state() {
     local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) && [ "$(cut -d' ' -f1 <<<"${stat##*) }")" != Z ]
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) && cut -d' ' -f1 <<<"${stat##*) }"
 }
-# The wait ends with the program or with its server: then every Wine program of
-# the prefix is ended, so that no later test meets what this one left.
+runs() {
+    local now
+    now=$(state "$1") && [ "$now" != Z ]
+}
+# The run's processes, by the mark in their environment.
+ours() {
+    grep -lzxF "PELORIN_COMPLETION_MARK=$PELORIN_COMPLETION_MARK" /proc/[0-9]*/environ 2>/dev/null |
+        cut -d/ -f3
+}
+one_stopped() {
+    local pid
+    for pid in $(ours); do
+        [ "$(state "$pid")" != T ] || return 0
+    done
+    return 1
+}
+# The wait ends with the program, with its server, or once a process of the
+# run is stopped by a signal (SIGSTOP, Ctrl-Z), where it would wait for CTest's
+# timeout and hold its place. Then the run's processes are ended, and with
+# the server gone every Wine program of the prefix, so that no later test
+# meets what this one left.
 if [ -n "$server" ]; then
     while runs "$program"; do
         if ! runs "$server"; then
@@ -78,7 +102,13 @@ if [ -n "$server" ]; then
             kill -9 "$program" 2>/dev/null
             break
         fi
-        sleep 0.2
+        if one_stopped; then
+            echo "wine-test.sh: a process of $test_program was stopped (a signal, such as SIGSTOP)" >&2
+            # shellcheck disable=SC2046 # a list of process ids
+            kill -9 $(ours) 2>/dev/null
+            break
+        fi
+        sleep 0.5
     done &
 fi
 # tail ends once the program has, with all it wrote.

@@ -21,16 +21,12 @@ MARK = 'PELORIN_LAYOUT_TEST'
 
 
 def marked(mark):
-    """The Linux executables of the test's programs, by their Windows command
-    lines (which Wine writes where its Linux arguments were), whose environment
-    holds the mark."""
+    """The test's programs by their argument, each as (pid, its Linux executable)."""
     found = {}
-    for process in processes.processes():
-        words = ' '.join(process.command).split()
-        if words and words[0].lower().endswith('pelorin_exit_code.exe') and \
-                processes.environment(process.pid).get(MARK) == mark:
+    for pid, words in processes.started_with(MARK, mark):
+        if words and words[0].lower().endswith('pelorin_exit_code.exe'):
             try:
-                found[words[-1]] = (process.pid, os.readlink('/proc/%d/exe' % process.pid))
+                found[words[-1]] = (pid, os.readlink('/proc/%d/exe' % pid))
             except OSError:
                 pass  # gone meanwhile
     return found

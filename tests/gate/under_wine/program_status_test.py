@@ -4,13 +4,16 @@ each road a test of the cross build takes: CTest's emulator
 (scripts/lib/wine-test.sh) and wine-run.sh, which the Python tests start
 Windows programs with. And a test program that runs no test fails, saying why, as does one that CTest's
 emulator sees end before its run was whole, whatever its status, or whose
-Wine server goes away while it runs: then nothing of the prefix is left.
+Wine server goes away while it runs: then nothing of the prefix is left; and
+one a process of which is stopped: then nothing of it is left.
 """
 import os
 import signal
 import subprocess
 import sys
+import time
 import unittest
+import uuid
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..'))
 sys.path.insert(0, os.path.join(ROOT, 'scripts', 'lib'))
@@ -62,6 +65,24 @@ class ProgramStatus(unittest.TestCase):
         self.assertIn('the Wine server ended while', err)
         self.assertIn('before its run was whole, in [ RUN      ] Held.ForEver', err)
         self.assertEqual(processes.wine_programs(prefix), [])
+
+    def test_a_program_stopped_fails_and_leaves_nothing(self):
+        mark = uuid.uuid4().hex
+        held = subprocess.Popen([EMULATOR, EXIT_CODE, 'start-held'], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True, errors='replace', env=dict(os.environ, PELORIN_STOP_TEST=mark))
+        # The program that the test program started, as a test program starts Pelorin.
+        started = []
+        while not started and held.poll() is None:
+            started = [pid for pid, words in processes.started_with('PELORIN_STOP_TEST', mark) if words[-1:] == ['hold']]
+            time.sleep(0.05)
+        for pid in started:
+            os.kill(pid, signal.SIGSTOP)
+        out, err = held.communicate()
+        self.assertEqual(len(started), 1, err)
+        self.assertNotEqual(held.returncode, 0, out)
+        self.assertIn('was stopped', err)
+        self.assertIn('before its run was whole', err)
+        self.assertEqual(processes.started_with('PELORIN_STOP_TEST', mark), [])
 
     def test_a_test_program_that_runs_no_test_fails(self):
         for selects in ('--gtest_filter=NoSuchSuite.NoSuchTest', '--gtest_filter=-*'):
