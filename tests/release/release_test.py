@@ -122,6 +122,9 @@ class Archive(WindowTestCase):
                     exe = os.path.join(where, build, 'Pelorin.exe')
                     os.makedirs(os.path.dirname(exe))
                     shutil.copy(os.path.join(self.unpacked, entry), exe)
+                    # With the digests the build wrote beside it, which the archive's lists are.
+                    for digest in ('.md5', '.sha256'):
+                        shutil.copy(os.path.join(ROOT, 'build', build, 'Pelorin.exe' + digest), exe + digest)
                     os.utime(exe, (stamp, stamp))
                     exes.append(exe)
                 made = run('/usr/bin/python3', os.path.join(ROOT, 'scripts', 'lib', 'release.py'), *exes, where,
