@@ -20,6 +20,7 @@ import sys
 EXPECTED_TO_FAIL = {
     'memcheck_fails_on_a_leak': 'its probe leaks: memcheck must fail it',
     'sanitizers_stop_at_a_finding': "its probe's finding must stop it",
+    'sanitizers_report_a_leak': 'its probe leaks: LeakSanitizer must fail it',
 }
 # Python tests that may skip, by their file's name.
 SKIPS_ALLOWED = {

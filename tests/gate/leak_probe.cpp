@@ -1,4 +1,5 @@
-// Loses one block on purpose: memcheck, as the tests run it, must fail it.
+// Loses one block on purpose: memcheck, as the tests run it, must fail it,
+// and so must LeakSanitizer in the build with the sanitizers.
 #include <cstdlib>
 
 // NOLINTBEGIN(clang-analyzer-deadcode.DeadStores,clang-analyzer-unix.Malloc): the leak is the point.
