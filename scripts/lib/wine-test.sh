@@ -66,34 +66,33 @@ else
 fi
 program=$!
 trap 'kill "$program" 2>/dev/null' TERM INT
-# A process's state: R, S, T (stopped by a signal; a debugger's stop is t),
-# Z (ended, not yet reaped: the server, a daemon, stays so where no process
-# reaps orphans, as a PID namespace's first process), and so on; none once gone.
-state() {
-    local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) && cut -d' ' -f1 <<<"${stat##*) }"
-}
+# Whether a process runs: not ended, nor a zombie, as the server, a daemon,
+# stays where no process reaps orphans (a PID namespace's first process).
 runs() {
-    local now
-    now=$(state "$1") && [ "$now" != Z ]
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) && [ "$(cut -d' ' -f1 <<<"${stat##*) }")" != Z ]
 }
 # The run's processes, by the mark in their environment.
 ours() {
     grep -lzxF "PELORIN_COMPLETION_MARK=$PELORIN_COMPLETION_MARK" /proc/[0-9]*/environ 2>/dev/null |
         cut -d/ -f3
 }
+# Whether one of them is stopped by a signal: the machine's stopped processes
+# first (their state T follows the name, which ends in the last ")"), which
+# are rarely any, then their marks.
 one_stopped() {
-    local pid
-    for pid in $(ours); do
-        [ "$(state "$pid")" != T ] || return 0
-    done
-    return 1
+    grep -lE '\) T -?[0-9]+ ' /proc/[0-9]*/stat 2>/dev/null | (
+        while read -r stat; do
+            grep -qzxF "PELORIN_COMPLETION_MARK=$PELORIN_COMPLETION_MARK" "${stat%/stat}/environ" 2>/dev/null && exit 0
+        done
+        exit 1
+    )
 }
 # The wait ends with the program, with its server, or once a process of the
-# run is stopped by a signal (SIGSTOP, Ctrl-Z), where it would wait for CTest's
-# timeout and hold its place. Then the run's processes are ended, and with
-# the server gone every Wine program of the prefix, so that no later test
-# meets what this one left.
+# run is stopped by a signal (SIGSTOP, Ctrl-Z; a debugger's stop is t), where
+# it would wait for CTest's timeout and hold its place. Then the run's
+# processes are ended, and with the server gone every Wine program of the
+# prefix, so that no later test meets what this one left.
 if [ -n "$server" ]; then
     while runs "$program"; do
         if ! runs "$server"; then
@@ -108,7 +107,7 @@ if [ -n "$server" ]; then
             kill -9 $(ours) 2>/dev/null
             break
         fi
-        sleep 0.5
+        sleep 1
     done &
 fi
 # tail ends once the program has, with all it wrote.
