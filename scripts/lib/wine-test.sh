@@ -12,16 +12,17 @@
 # as its last line once its run is whole (tests/test_main.cpp), and one that
 # ends without it fails here, naming the case it was in. And one whose server
 # goes away waits for ever (a Wine program never notices by itself): it is
-# ended then, with every Wine program of the prefix, and fails so too.
+# ended then, with every Wine program of the prefix, and fails so too; so
+# does one a process of which is stopped, ended with every process of its run.
 #
 # With PELORIN_AS_USERS set, the program runs as on a Chinese user's Windows,
 # in the prefix wine-prefix.sh makes like one: the build's programs are copied
 # to a folder of its own on C: (Pelorin.exe beside tests\), and the program runs
 # there with Wine's own variables only, none of the test command's but
-# whether cases may skip (the order GTEST_SHUFFLE asks for is handed over as
-# GoogleTest's flag). Its
-# GoogleTest report, which it writes on C: only once its run is whole, is then
-# the proof in place of the mark, and is copied to where GTEST_OUTPUT names.
+# whether cases may skip and the mark (the order GTEST_SHUFFLE asks for is
+# handed over as GoogleTest's flag). Its GoogleTest report, which it writes on
+# C: only once its run is whole, is then the proof that the run is whole, and
+# is copied to where GTEST_OUTPUT names.
 set -uo pipefail
 here=$(dirname "$0")
 test_program=$1
@@ -33,10 +34,10 @@ trap 'rm -rf "${cleanup[@]}"' EXIT
 # The fixture's server, which the program connects to: one that goes away
 # leaves a Wine program waiting for ever, and its window where it was.
 server=$(/usr/bin/python3 "$here/processes.py" server)
-# The mark is in the environment of every process of the run, and of no
-# other (it is handed to the program alone): Wine hands it
-# on to what the program starts (Pelorin among them), which Linux sees as no
-# child of the program's (Wine starts each Windows program detached).
+# The mark is handed to the program alone, and Wine hands it on to what the
+# program starts (Pelorin among them): the run's processes are those with it
+# in their environment, where Linux sees none of them as the program's child
+# (Wine starts each Windows program detached).
 PELORIN_COMPLETION_MARK="=== this program's run is whole: pid $$, $(date +%s%N)"
 if [ -n "${PELORIN_AS_USERS:-}" ]; then
     mkdir -p "$WINEPREFIX/drive_c/work"
