@@ -108,13 +108,16 @@ if [ -n "$server" ]; then
             kill -9 $(ours) 2>/dev/null
             break
         fi
-        sleep 1
+        # Its own output elsewhere: CTest reads the test's until the last holder closes it.
+        sleep 1 >/dev/null 2>&1
     done &
+    watch=$!
 fi
 # tail ends once the program has, with all it wrote.
 tail -s 0.1 -n +1 -f --pid="$program" "$output"
 wait "$program"
 status=$?
+[ -z "${watch:-}" ] || kill "$watch" 2>/dev/null
 whole=no
 if [ -n "${PELORIN_AS_USERS:-}" ]; then
     destination=${GTEST_OUTPUT:-}
